@@ -1,0 +1,122 @@
+/* KERNEL: memory, profile, modules, resources, strings, files, procedure instances, small services. */
+#ifndef WIN_KERNEL_H
+#define WIN_KERNEL_H
+
+#include <stdarg.h>
+#include <stdio.h>
+#include "win/types.h"
+
+WINAPI_BEGIN
+
+/* ---- Global and local memory ---- */
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_MODIFY 0x0080
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_NOT_BANKED 0x1000
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE 0x2000
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+#define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
+#define LMEM_NOCOMPACT 0x0010
+#define LMEM_NODISCARD 0x0020
+#define LMEM_ZEROINIT 0x0040
+#define LMEM_MODIFY 0x0080
+#define LMEM_DISCARDABLE 0x0F00
+#define LHND (LMEM_MOVEABLE | LMEM_ZEROINIT)
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+
+WINAPI_EXPORT HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+WINAPI_EXPORT HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags);
+WINAPI_EXPORT void FAR *GlobalLock(HGLOBAL h);
+WINAPI_EXPORT BOOL GlobalUnlock(HGLOBAL h);
+WINAPI_EXPORT HGLOBAL GlobalFree(HGLOBAL h); /* 0 on success, the handle on failure */
+WINAPI_EXPORT DWORD GlobalSize(HGLOBAL h);
+WINAPI_EXPORT DWORD GlobalHandle(UINT selector_or_ptr_low); /* low word: the handle */
+WINAPI_EXPORT HGLOBAL GlobalHandleOf(const void *p);        /* the block a pointer points into, or 0 */
+WINAPI_EXPORT UINT GlobalFlags(HGLOBAL h);                  /* low byte: lock count */
+
+WINAPI_EXPORT HLOCAL LocalAlloc(UINT flags, UINT bytes);
+WINAPI_EXPORT HLOCAL LocalReAlloc(HLOCAL h, UINT bytes, UINT flags);
+WINAPI_EXPORT void NEAR *LocalLock(HLOCAL h);
+WINAPI_EXPORT BOOL LocalUnlock(HLOCAL h);
+WINAPI_EXPORT HLOCAL LocalFree(HLOCAL h);
+WINAPI_EXPORT UINT LocalSize(HLOCAL h);
+WINAPI_EXPORT UINT LocalFlags(HLOCAL h);
+
+/* ---- Profile (WIN.INI) ---- */
+WINAPI_EXPORT int GetProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR out, int size);
+WINAPI_EXPORT UINT GetProfileInt(LPCSTR app, LPCSTR key, int def);
+WINAPI_EXPORT BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value);
+
+/* ---- Modules ---- */
+WINAPI_EXPORT HINSTANCE LoadLibrary(LPCSTR name); /* below 32 on failure: an error code */
+WINAPI_EXPORT void FreeLibrary(HINSTANCE h);
+WINAPI_EXPORT HMODULE GetModuleHandle(LPCSTR name);
+WINAPI_EXPORT FARPROC GetProcAddress(HMODULE h, LPCSTR name);
+WINAPI_EXPORT int GetModuleFileName(HINSTANCE h, LPSTR out, int size);
+WINAPI_EXPORT int GetModuleUsage(HINSTANCE h);
+
+/* ---- Resources ---- */
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+
+WINAPI_EXPORT HRSRC FindResource(HINSTANCE h, LPCSTR name, LPCSTR type);
+WINAPI_EXPORT HGLOBAL LoadResource(HINSTANCE h, HRSRC res);
+WINAPI_EXPORT void FAR *LockResource(HGLOBAL h);
+WINAPI_EXPORT BOOL FreeResource(HGLOBAL h);
+WINAPI_EXPORT DWORD SizeofResource(HINSTANCE h, HRSRC res);
+WINAPI_EXPORT int LoadString(HINSTANCE h, UINT id, LPSTR out, int size);
+
+/* ---- Strings ---- */
+WINAPI_EXPORT LPSTR lstrcpy(LPSTR dst, LPCSTR src);
+WINAPI_EXPORT LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int size);
+WINAPI_EXPORT LPSTR lstrcat(LPSTR dst, LPCSTR src);
+WINAPI_EXPORT int lstrlen(LPCSTR s);
+WINAPI_EXPORT int lstrcmp(LPCSTR a, LPCSTR b);
+WINAPI_EXPORT int lstrcmpi(LPCSTR a, LPCSTR b);
+WINAPI_EXPORT LPSTR AnsiNext(LPCSTR p);
+WINAPI_EXPORT LPSTR AnsiPrev(LPCSTR start, LPCSTR p);
+WINAPI_EXPORT LPSTR AnsiLower(LPSTR s); /* a value below 0x10000 is one character, returned converted */
+WINAPI_EXPORT LPSTR AnsiUpper(LPSTR s);
+WINAPI_EXPORT int wsprintf(LPSTR out, LPCSTR fmt, ...);
+WINAPI_EXPORT int wvsprintf(LPSTR out, LPCSTR fmt, va_list args);
+
+/* ---- Files: DOS-style name resolution and the C runtime's text mode ---- */
+#define HFILE_ERROR (-1)
+/* Resolves a DOS-style name (either separator, case-insensitive unique match per component) into
+   a real path; returns FALSE when no such file exists. */
+WINAPI_EXPORT BOOL ResolveDosPath(LPCSTR name, LPSTR out, int size);
+/* A stream in the C runtime's text mode: CR LF reads as LF, Ctrl+Z ends the file. */
+typedef struct TEXTFILE TEXTFILE;
+WINAPI_EXPORT TEXTFILE *TextOpen(LPCSTR name, LPCSTR mode); /* mode "r" */
+/* Reads up to size-1 characters, stopping after a line feed; NULL at end of file or on error. */
+WINAPI_EXPORT LPSTR TextGets(LPSTR buf, int size, TEXTFILE *f);
+WINAPI_EXPORT BOOL TextError(TEXTFILE *f); /* a read failed (as opposed to the end of the file) */
+WINAPI_EXPORT BOOL TextEof(TEXTFILE *f);
+WINAPI_EXPORT int TextClose(TEXTFILE *f);
+
+/* ---- Procedure instances, tasks, small services ---- */
+WINAPI_EXPORT FARPROC MakeProcInstance(FARPROC proc, HINSTANCE inst);
+WINAPI_EXPORT void FreeProcInstance(FARPROC proc);
+WINAPI_EXPORT UINT WinExec(LPCSTR cmdline, UINT show); /* above 31 on success */
+WINAPI_EXPORT DWORD GetTickCount(void);
+WINAPI_EXPORT DWORD GetVersion(void);
+WINAPI_EXPORT void MessageBeep(UINT type);
+WINAPI_EXPORT HTASK GetCurrentTask(void);
+WINAPI_EXPORT int GetWindowsDirectory(LPSTR out, int size);
+WINAPI_EXPORT int GetSystemDirectory(LPSTR out, int size);
+
+WINAPI_END
+
+#endif
