@@ -14,7 +14,6 @@ trap cleanup EXIT
 
 # A private X server for the few tests of the desktop driver; loopback only (no TCP at all).
 if command -v Xvfb >/dev/null; then
-  exec 9<> <(:)
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -noreset 8>"$fifo" >/dev/null 2>&1 &
