@@ -18,6 +18,7 @@ enum class HandleKind : uint8_t {
     Cursor,
     Menu,
     Resource,
+    RemoteWindow,  // a proxy for a top-level window of another process (session layer)
     Other,
 };
 
