@@ -73,7 +73,8 @@ void* OwnLookup(const Module& m, const char* name) {
 }
 
 const ost_resource_directory* TableOf(const Module& m) {
-    auto* t = static_cast<const ost_resource_directory*>(OwnLookup(m, kResourceTableSymbol));
+    auto get = reinterpret_cast<ResourceTableFunction>(OwnLookup(m, kResourceTableSymbol));
+    const ost_resource_directory* t = get ? get() : nullptr;
     return t && t->version == kResourceTableVersion ? t : nullptr;
 }
 

@@ -1,8 +1,8 @@
 // The resource table that ost_rc generates into a module, and the binary form of a dialog
 // template inside it. Shared by the compiler (which writes it) and the kernel (which reads it).
 //
-// Each module defines `extern "C" const ost_resource_directory ost_resource_table`; the kernel
-// looks it up by name with dlsym. An entry's type and name are either a string (type_name/name
+// Each module defines `extern "C" const ost_resource_directory* ost_resource_table(void)`; the
+// kernel looks it up by name with dlsym. An entry's type and name are either a string (type_name/name
 // set) or a number (type_id/id, the string pointer null). RT_STRING holds one entry per string,
 // its id the string's id and its data the text without terminator.
 #pragma once
@@ -36,6 +36,7 @@ namespace kernel {
 
 constexpr unsigned kResourceTableVersion = 1;
 inline constexpr const char* kResourceTableSymbol = "ost_resource_table";
+using ResourceTableFunction = const ost_resource_directory* (*)();
 
 // Dialog data, little-endian: u32 style, i16 x y cx cy, u16 font size, u16 item count, caption\0,
 // face\0, then per item: u32 style, i32 id, i16 x y cx cy, class\0, text\0.

@@ -97,7 +97,7 @@ TEST_F(Compiler, EmptyScriptAndUsage) {
     std::ifstream f(dir_ + "/out.cpp");
     std::stringstream s;
     s << f.rdbuf();
-    EXPECT_NE(s.str().find("ost_resource_table = {1u, 0u, nullptr}"), std::string::npos) << s.str();
+    EXPECT_NE(s.str().find("ost_res_directory = {1u, 0u, nullptr}"), std::string::npos) << s.str();
     std::string cmd = std::string("'") + OST_RC_PATH + "' 2>/dev/null";
     EXPECT_EQ(WEXITSTATUS(system(cmd.c_str())), 2);
 }

@@ -56,9 +56,12 @@ std::string EmitCpp(const std::vector<Resource>& resources, const std::string& s
         }
         out += "};\n";
     }
+    out += "const ost_resource_directory ost_res_directory = {1u, " + std::to_string(resources.size()) + "u, " +
+           (resources.empty() ? "nullptr" : "ost_res_entries") + "};\n";
     out += "}  // namespace\n\n";
-    out += "extern \"C\" __attribute__((visibility(\"default\"))) const ost_resource_directory ost_resource_table = {1u, " +
-           std::to_string(resources.size()) + "u, " + (resources.empty() ? "nullptr" : "ost_res_entries") + "};\n";
+    // A function, not a variable: the program and every module define one of this name.
+    out += "extern \"C\" __attribute__((visibility(\"default\"))) const ost_resource_directory* ost_resource_table(void) {\n"
+           "    return &ost_res_directory;\n}\n";
     return out;
 }
 
