@@ -40,7 +40,7 @@ void MAKEFRAME(FRAME FAR *lpFrame, int nFrame, int cw, int ch, int ww, int wh);
    goes on the dialog's own client area rather than on the control. */
 int CHOOSEFRAME(int nKind, BOOL bListBoxClass, LONG lStyle, BOOL FAR *lpbDialog);
 
-/* Whether a class name names the list box class, letter case ignored (with the painters). */
+/* Whether a class name names the list box class, letter case ignored. */
 BOOL ISLISTBOXCLASS(LPCSTR lpszClass);
 
 #endif

@@ -78,22 +78,6 @@ void LISTBOXFRAME(HWND hDlg, int id)
     PAINTFRAME(hDlg, id, FRAME_LISTBOX);
 }
 
-BOOL ISLISTBOXCLASS(LPCSTR lpszClass)
-{
-    char szClass[32];
-    char szListBox[8];
-    int i;
-
-    for (i = 0; i < 32; i++)
-        szClass[i] = 0;
-    for (i = 0; i < 31 && lpszClass[i]; i++)
-        szClass[i] = lpszClass[i];
-    lstrcpy(szListBox, "listbox");
-    AnsiLower(szClass);
-    AnsiLower(szListBox);
-    return lstrcmp(szClass, szListBox) == 0;
-}
-
 BOOL CTLREPAINT(HWND hDlg, WPARAM wParam, LPARAM lParam)
 {
     HWND hwnd = (HWND)LOWORD(lParam);
