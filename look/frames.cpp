@@ -2,36 +2,21 @@
 #include "look/framegeom.h"
 #include "look/look.h"
 
-static void PAINTFRAME(HWND hDlg, int id, int nFrame)
+void DRAWFRAMELINES(HDC hdc, const FRAME FAR *lpFrame, COLORREF crShadow)
 {
-    HWND hwnd;
-    HDC hdc;
-    RECT rcClient, rcWindow;
-    FRAME frame;
     HPEN hpenOld, hpenShadow = 0, hpenWhite, hpenBlack;
     int i, j;
-
-    hwnd = id ? GetDlgItem(hDlg, id) : hDlg;
-    if (!hwnd)
-        return;
-    GetClientRect(hwnd, &rcClient);
-    GetWindowRect(hwnd, &rcWindow);
-    hdc = GetDC(hwnd);
-    if (!hdc)
-        return;
-    MAKEFRAME(&frame, nFrame, rcClient.right, rcClient.bottom, rcWindow.right - rcWindow.left,
-              rcWindow.bottom - rcWindow.top);
 
     hpenWhite = (HPEN)GetStockObject(WHITE_PEN);
     /* The context's own pen is the black one; keep it to draw with and to select back. */
     hpenOld = (HPEN)SelectObject(hdc, hpenWhite);
     hpenBlack = hpenOld;
-    for (i = 0; i < frame.nLines; i++) {
-        FRAMELINE FAR *lpLine = &frame.line[i];
+    for (i = 0; i < lpFrame->nLines; i++) {
+        const FRAMELINE FAR *lpLine = &lpFrame->line[i];
         HPEN hpen;
         if (lpLine->nPen == FRAMEPEN_SHADOW) {
             if (!hpenShadow)
-                hpenShadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+                hpenShadow = CreatePen(PS_SOLID, 1, crShadow);
             hpen = hpenShadow;
         } else {
             hpen = lpLine->nPen == FRAMEPEN_WHITE ? hpenWhite : hpenBlack;
@@ -50,6 +35,26 @@ static void PAINTFRAME(HWND hDlg, int id, int nFrame)
     SelectObject(hdc, hpenOld);
     if (hpenShadow)
         DeleteObject(hpenShadow);
+}
+
+static void PAINTFRAME(HWND hDlg, int id, int nFrame)
+{
+    HWND hwnd;
+    HDC hdc;
+    RECT rcClient, rcWindow;
+    FRAME frame;
+
+    hwnd = id ? GetDlgItem(hDlg, id) : hDlg;
+    if (!hwnd)
+        return;
+    GetClientRect(hwnd, &rcClient);
+    GetWindowRect(hwnd, &rcWindow);
+    hdc = GetDC(hwnd);
+    if (!hdc)
+        return;
+    MAKEFRAME(&frame, nFrame, rcClient.right, rcClient.bottom, rcWindow.right - rcWindow.left,
+              rcWindow.bottom - rcWindow.top);
+    DRAWFRAMELINES(hdc, &frame, GetSysColor(COLOR_BTNSHADOW));
     ReleaseDC(hwnd, hdc);
 }
 
