@@ -77,7 +77,7 @@ protected:
     {
         int n = 0;
         for (const auto& e : kernel::TakeEvents())
-            n += e["type"].as_string() == "beep";
+            n += e.get("type").as_string() == "beep";
         return n;
     }
 
