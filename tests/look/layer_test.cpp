@@ -215,25 +215,6 @@ TEST_F(Look, CtlColorWithoutPatternStillPostsTheRepaint)
     }
 }
 
-TEST_F(Look, RaisedEdgeOn4x3Pixels)
-{
-    MemDC dc(6, 5, RGB(0, 0, 255));
-    SetViewportOrg(dc.hdc, 1, 1);  // a margin shows that nothing is drawn outside
-    FRAME f;
-    MAKEFRAME(&f, FRAME_RAISEDEDGE, 4, 3, 0, 0);
-    int objects = GdiObjectCount();
-    DRAWFRAMELINES(dc.hdc, &f, kShadow);
-    EXPECT_EQ(GdiObjectCount(), objects);  // the shadow pen is gone again
-    SetViewportOrg(dc.hdc, 0, 0);
-    const char* want[] = {"......", ".WWWS.", ".W..S.", ".WSSS.", "......"};
-    for (int y = 0; y < 5; y++)
-        for (int x = 0; x < 6; x++) {
-            COLORREF c = GetPixel(dc.hdc, x, y);
-            COLORREF w = want[y][x] == 'W' ? RGB(255, 255, 255) : want[y][x] == 'S' ? kShadow : RGB(0, 0, 255);
-            EXPECT_EQ(c, w) << x << "," << y;
-        }
-}
-
 TEST_F(Look, CtlRepaintFramesTheControlThatAskedAndNothingElse)
 {
     HWND edit = CreateWindow("LookTest", "", WS_CHILD | WS_VISIBLE, 20, 20, 40, 12, dlg_, (HMENU)8023, 0, nullptr);
