@@ -6,19 +6,6 @@
 
 namespace user {
 
-struct DlgInfo {
-    DLGPROC proc = nullptr;
-    int result = 0;
-    bool ended = false;
-    bool modal = false;
-    HWND owner = 0;
-    HWND focusSave = 0;
-    int defId = 0;
-    HWND shownDefault = 0;  // the push button drawn as the default one now
-    HFONT font = 0;
-    bool ownFont = false;
-    int baseX = 8, baseY = 16;  // dialog base units of the dialog's font
-};
 
 DlgInfo* Dlg(HWND hwnd);
 // Focus as the dialog manager moves it: an edit field gets its whole text selected.

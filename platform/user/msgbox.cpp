@@ -2,6 +2,7 @@
 // wrapped to a readable width; every box shown is logged for automation.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "kernel/eventlog.h"
 #include "user/dialog.h"

@@ -12,6 +12,7 @@
 #include "gdi/surface.h"
 #include "kernel/handles.h"
 #include "win/gdi.h"
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace user {
@@ -29,7 +30,19 @@ struct WndClass {
     ATOM atom = 0;
 };
 
-struct DlgInfo;
+struct DlgInfo {
+    DLGPROC proc = nullptr;
+    int result = 0;
+    bool ended = false;
+    bool modal = false;
+    HWND owner = 0;
+    HWND focusSave = 0;
+    int defId = 0;
+    HWND shownDefault = 0;  // the push button drawn as the default one now
+    HFONT font = 0;
+    bool ownFont = false;
+    int baseX = 8, baseY = 16;  // dialog base units of the dialog's font
+};
 struct Menu;
 
 struct Wnd {
