@@ -582,6 +582,8 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define CBN_EDITCHANGE 5
 #define CBN_EDITUPDATE 6
 #define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CB_GETDROPPEDSTATE (WM_USER + 23)
 
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
@@ -597,6 +599,12 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define SB_TOP 6
 #define SB_BOTTOM 7
 #define SB_ENDSCROLL 8
+/* Scroll bar controls answer these; SetScrollPos/SetScrollRange with SB_CTL send them. */
+#define SBM_SETPOS 0x00E0      /* wParam position, lParam redraw; returns the previous position */
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2    /* wParam min (signed 16-bit), lParam max */
+#define SBM_GETRANGE 0x00E3    /* returns MAKELONG(min, max) */
+#define SBM_SETRANGEREDRAW 0x00E6 /* as SBM_SETRANGE, then redraws */
 WINAPI_EXPORT int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 WINAPI_EXPORT int GetScrollPos(HWND hwnd, int bar);
 WINAPI_EXPORT void SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
