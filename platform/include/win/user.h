@@ -599,12 +599,11 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define SB_TOP 6
 #define SB_BOTTOM 7
 #define SB_ENDSCROLL 8
-/* Scroll bar controls answer these; SetScrollPos/SetScrollRange with SB_CTL send them. */
-#define SBM_SETPOS 0x00E0      /* wParam position, lParam redraw; returns the previous position */
-#define SBM_GETPOS 0x00E1
-#define SBM_SETRANGE 0x00E2    /* wParam min (signed 16-bit), lParam max */
-#define SBM_GETRANGE 0x00E3    /* returns MAKELONG(min, max) */
-#define SBM_SETRANGEREDRAW 0x00E6 /* as SBM_SETRANGE, then redraws */
+/* What SetScrollPos/SetScrollRange with SB_CTL send to a scroll bar control. */
+#define SBM_SETPOS (WM_USER + 0)   /* wParam pos, lParam redraw; returns the previous pos */
+#define SBM_GETPOS (WM_USER + 1)
+#define SBM_SETRANGE (WM_USER + 2) /* wParam redraw, lParam MAKELONG(min, max) */
+#define SBM_GETRANGE (WM_USER + 3) /* returns MAKELONG(min, max) */
 WINAPI_EXPORT int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 WINAPI_EXPORT int GetScrollPos(HWND hwnd, int bar);
 WINAPI_EXPORT void SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);

@@ -105,6 +105,25 @@ constexpr UINT kListTrackFromCombo = WM_USER + 0x200;  // list: track the mouse 
 constexpr UINT kComboCloseUp = WM_USER + 0x201;        // combo: close the list; wParam TRUE takes its pick
 constexpr const char* kComboListClass = "combolbox";
 
+// The look and the mouse geometry of a scroll bar drawn in a rectangle.
+struct ScrollBarState {
+    bool vertical = true;
+    int min = 0;
+    int max = 0;
+    int pos = 0;
+    bool enabled = true;
+};
+enum class ScrollPart { None, LineUp, PageUp, Thumb, PageDown, LineDown };
+// Arrows as button faces, the shaft filled with `shaft` (0: COLOR_SCROLLBAR), the thumb as a face.
+void DrawScrollBar(HDC hdc, const RECT& rc, const ScrollBarState& sb, HBRUSH shaft);
+// The thumb's rectangle; empty when the range is empty, the bar disabled or too short for one.
+RECT ScrollThumbRect(const RECT& rc, const ScrollBarState& sb);
+ScrollPart HitScrollBar(const RECT& rc, const ScrollBarState& sb, POINT pt);
+// The position for a thumb dragged so that its leading edge lies `grab` pixels before pt.
+int ScrollPosFromPoint(const RECT& rc, const ScrollBarState& sb, POINT pt, int grab);
+// The WM_VSCROLL/WM_HSCROLL code for a press on part (SB_LINEUP ...); -1 for the thumb or nothing.
+int ScrollCodeOf(ScrollPart part);
+
 // Registration of each class, from its own file.
 void RegisterButton();
 void RegisterStatic();

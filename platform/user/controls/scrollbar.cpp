@@ -1,10 +1,9 @@
-// The "scrollbar" class, and the scroll bar geometry and drawing that windows' own scroll bars share.
-#include "user/controls.h"
+// The "scrollbar" class: its geometry, drawing, mouse tracking with repeat, and keyboard.
 #include "user/controls/common.h"
 
 #include <algorithm>
 
-namespace user {
+namespace user::ctl {
 
 namespace {
 
@@ -30,10 +29,10 @@ RECT Span(const RECT& rc, bool vertical, int a, int b) {
 }
 
 void Face(HDC hdc, const RECT& r) {
-    ctl::FillSolid(hdc, r, GetSysColor(COLOR_BTNFACE));
-    ctl::FrameSolid(hdc, r, GetSysColor(COLOR_WINDOWFRAME));
+    FillSolid(hdc, r, GetSysColor(COLOR_BTNFACE));
+    FrameSolid(hdc, r, GetSysColor(COLOR_WINDOWFRAME));
     RECT in{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    ctl::Bevel(hdc, in, true, 1);
+    Bevel(hdc, in, true, 1);
 }
 
 }  // namespace
@@ -55,29 +54,29 @@ void DrawScrollBar(HDC hdc, const RECT& rc, const ScrollBarState& sb, HBRUSH sha
     if (shaft)
         FillRect(hdc, &mid, shaft);
     else
-        ctl::FillSolid(hdc, mid, GetSysColor(COLOR_SCROLLBAR));
+        FillSolid(hdc, mid, GetSysColor(COLOR_SCROLLBAR));
     // The shaft's sides carry the bar's outline.
     COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
     if (sb.vertical) {
-        ctl::VLine(hdc, rc.left, mid.top, mid.bottom, frame);
-        ctl::VLine(hdc, rc.right - 1, mid.top, mid.bottom, frame);
+        VLine(hdc, rc.left, mid.top, mid.bottom, frame);
+        VLine(hdc, rc.right - 1, mid.top, mid.bottom, frame);
     } else {
-        ctl::HLine(hdc, mid.left, mid.right, rc.top, frame);
-        ctl::HLine(hdc, mid.left, mid.right, rc.bottom - 1, frame);
+        HLine(hdc, mid.left, mid.right, rc.top, frame);
+        HLine(hdc, mid.left, mid.right, rc.bottom - 1, frame);
     }
     COLORREF arrow = sb.enabled && sb.max > sb.min ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
     if (g.arrow > 0) {
         Face(hdc, up);
         Face(hdc, down);
-        ctl::Arrow(hdc, up, sb.vertical ? 0 : 2, arrow);
-        ctl::Arrow(hdc, down, sb.vertical ? 1 : 3, arrow);
+        Arrow(hdc, up, sb.vertical ? 0 : 2, arrow);
+        Arrow(hdc, down, sb.vertical ? 1 : 3, arrow);
     }
     RECT thumb = ScrollThumbRect(rc, sb);
     if (thumb.right > thumb.left) Face(hdc, thumb);
 }
 
 ScrollPart HitScrollBar(const RECT& rc, const ScrollBarState& sb, POINT pt) {
-    if (!ctl::Inside(rc, pt.x, pt.y) || !sb.enabled) return ScrollPart::None;
+    if (!Inside(rc, pt.x, pt.y) || !sb.enabled) return ScrollPart::None;
     Geometry g = Measure(rc, sb);
     int v = sb.vertical ? pt.y : pt.x;
     if (v < g.shaft0) return ScrollPart::LineUp;
@@ -108,8 +107,6 @@ int ScrollCodeOf(ScrollPart part) {
     default: return -1;
     }
 }
-
-namespace ctl {
 
 namespace {
 
@@ -273,8 +270,8 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return old;
     }
     case SBM_GETPOS: return s->sb.pos;
-    case SBM_SETRANGE: return OnSetRange(hwnd, *s, static_cast<SHORT>(wParam), static_cast<int>(lParam), false);
-    case SBM_SETRANGEREDRAW: return OnSetRange(hwnd, *s, static_cast<SHORT>(wParam), static_cast<int>(lParam), true);
+    case SBM_SETRANGE:
+        return OnSetRange(hwnd, *s, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)), wParam != 0);
     case SBM_GETRANGE: return MAKELONG(s->sb.min, s->sb.max);
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -291,5 +288,4 @@ void RegisterScrollBar() {
     RegisterClass(&wc);
 }
 
-}  // namespace ctl
-}  // namespace user
+}  // namespace user::ctl
