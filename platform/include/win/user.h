@@ -584,6 +584,8 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define CBN_EDITCHANGE 5
 #define CBN_EDITUPDATE 6
 #define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CB_GETDROPPEDSTATE (WM_USER + 23)
 
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
