@@ -155,7 +155,7 @@ int RunModalDialog(HWND dlg) {
     while ((d = Dlg(dlg)) && !d->ended) {
         // The dialog appears once it has processed what its initialisation queued.
         if (!shown && !IsWindowVisible(dlg) && !PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) ShowWindow(dlg, SW_SHOWNORMAL);
-        shown = true;
+        shown = shown || IsWindowVisible(dlg);
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(msg.wParam);
             break;
