@@ -7,6 +7,10 @@
 
 namespace {
 
+// Taken before any test changes the records.
+const FONTCHOICE startFont = fontChoice;
+const PRINTERINFO startPrinter = printerInfo;
+
 struct SplitCase {
     const char* text;
     bool ok;
@@ -82,9 +86,9 @@ TEST(JoinDevice, PickedNameAndValueFit150Characters)
     EXPECT_STREQ(out, "Name,DRV,LPT1:");
 
     std::string name(140, 'n');
-    EXPECT_TRUE(JOINDEVICE(out, name.c_str(), "DRV,LPT:"));  // 140 + 1 + 9 = 150
+    EXPECT_TRUE(JOINDEVICE(out, name.c_str(), "DRV,LPT1:"));  // 140 + 1 + 9 = 150
     EXPECT_EQ(std::string(out).size(), 150u);
-    EXPECT_FALSE(JOINDEVICE(out, name.c_str(), "DRV,LPT1:"));  // 151 would be cut
+    EXPECT_FALSE(JOINDEVICE(out, name.c_str(), "DRV,LPT1:x"));  // 151 would be cut
 }
 
 TEST(KeptDevMode, DroppedForAnotherDeviceComparedExactly)
@@ -114,13 +118,17 @@ TEST(KeptDevMode, DroppedForAnotherDeviceComparedExactly)
 
 TEST(FontChoice, StartValues)
 {
-    EXPECT_EQ(fontChoice.nWeight, 400);
-    EXPECT_EQ(fontChoice.bCharSet, 255);
-    EXPECT_EQ(fontChoice.bNoFontChosen, 1);
-    EXPECT_EQ(fontChoice.lFaceCount, 0);
-    EXPECT_EQ(fontChoice.lSizeCount, 0);
-    EXPECT_STREQ(fontChoice.szFace, "");
-    EXPECT_EQ(printerInfo.bUseDefault, 1);
+    EXPECT_EQ(startFont.nWeight, 400);
+    EXPECT_EQ(startFont.bCharSet, 255);
+    EXPECT_EQ(startFont.bNoFontChosen, 1);
+    FONTCHOICE rest = startFont;
+    rest.nWeight = 0;
+    rest.bCharSet = 0;
+    rest.bNoFontChosen = 0;
+    const FONTCHOICE zero = {};
+    EXPECT_EQ(memcmp(&rest, &zero, sizeof rest), 0);  // every other field 0 or empty
+    EXPECT_EQ(startPrinter.bUseDefault, 1);
+    EXPECT_EQ(startPrinter.hdcPrinter, 0);
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ protected:
         std::vector<std::string> f;
         for (const auto& c : recorder.calls)
             if (c.kind == DeviceCall::TabbedText && c.y == 2850)
-                f.push_back(c.text.substr(c.text.find_first_not_of(' ')));
+                f.push_back(c.text.substr(c.text.find_first_not_of(' '),
+                                          c.text.find_last_not_of(' ') - c.text.find_first_not_of(' ') + 1));
         return f;
     }
 };
