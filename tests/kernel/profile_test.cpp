@@ -67,6 +67,10 @@ TEST(ProfileText, KeyNamesInFileOrderOnce) {
     const char* text = "[devices]\nB=1\n; c=x\nA=2\nb=3\n\n[other]\nz=1\n";
     EXPECT_EQ(KeyNames(text, "DEVICES"), (std::vector<std::string>{"B", "A"}));
     EXPECT_TRUE(KeyNames(text, "missing").empty());
+    // A damaged file may hold a huge section; listing it stays linear enough to finish.
+    std::string big = "[s]\n";
+    for (int i = 0; i < 200000; ++i) big += "k" + std::to_string(i) + "=v\nK" + std::to_string(i) + "=dup\n";
+    EXPECT_EQ(KeyNames(big, "s").size(), 200000u);
 }
 
 TEST(ProfileText, SetValueKeepsCommentsAndOrder) {
