@@ -1,0 +1,214 @@
+// Rectangles and bit-block transfers: FillRect, FrameRect, InvertRect, DrawFocusRect, PatBlt,
+// BitBlt, StretchBlt, SetPixel and GetPixel.
+#include <algorithm>
+
+#include "gdi/dcstate.h"
+
+namespace gdi {
+namespace {
+
+constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
+
+uint8_t RopCode(DWORD rop) { return static_cast<uint8_t>((rop >> 16) & 0xFF); }
+bool UsesSource(uint8_t r) { return ((r >> 2) & 0x33) != (r & 0x33); }
+bool UsesPattern(uint8_t r) { return ((r >> 4) & 0x0F) != (r & 0x0F); }
+
+// A device rectangle of the DC filled with a brush and a raster operation (pattern and
+// destination only).
+void FillDevRect(DC& dc, RECT r, HBRUSH brush, uint8_t rop) {
+    if (IsEmpty(r)) return;
+    if (dc.device) {
+        if (dc.kind != DCKind::Printer) return;
+        DrawState st = StateForDevice(dc);
+        COLORREF c = RGB(0, 0, 0);
+        if (rop == 0xFF) c = RGB(255, 255, 255);
+        else if (rop == 0xF0) {
+            GdiObj* b = LookupObj(brush, ObjKind::Brush);
+            if (!b || b->brush.lbStyle == BS_NULL) return;
+            // A printer gets patterns as their first pixel's colour.
+            c = b->brush.lbStyle == BS_PATTERN && b->pattern && !b->pattern->px.empty()
+                    ? ToColorRef(b->pattern->px[0]) : b->brush.lbColor;
+        } else if (rop != 0x00) {
+            return;
+        }
+        dc.device->FillRect(st, r, c);
+        return;
+    }
+    Target t;
+    if (!GetTarget(dc, t)) return;
+    RECT s{r.left + t.org.x, r.top + t.org.y, r.right + t.org.x, r.bottom + t.org.y};
+    FillSurfaceRect(t, s, MakePaint(t, brush), rop);
+}
+
+RECT LogRectToDev(const DCState& st, const RECT& rc) {
+    POINT a = LogToDev(st, rc.left, rc.top), c = LogToDev(st, rc.right, rc.bottom);
+    return NormalizeRect(a.x, a.y, c.x, c.y);
+}
+
+// Source pixel as the destination sees it: monochrome and colour convert through the DCs'
+// text and background colours.
+uint32_t ConvertPixel(uint32_t v, const Surface* src, const DC& sdc, const Surface* dst, const DC& ddc) {
+    if (src->mono && !dst->mono) return v ? ToPixel(ddc.st.bk) : ToPixel(ddc.st.text);
+    if (!src->mono && dst->mono) return v == ToPixel(sdc.st.bk) ? 0xFFFFFF : 0;
+    return v;
+}
+
+BOOL Transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop) {
+    DC* dst = LookupDC(hdst);
+    if (!dst) return FALSE;
+    uint8_t code = RopCode(rop);
+    if (!UsesSource(code)) {
+        POINT a = LogToDev(dst->st, x, y), c = LogToDev(dst->st, x + w, y + h);
+        FillDevRect(*dst, NormalizeRect(a.x, a.y, c.x, c.y), dst->st.brush, code);
+        return TRUE;
+    }
+    DC* src = LookupDC(hsrc);
+    if (!src || dst->device || src->device) return FALSE;
+    Target dt, st;
+    // The source is read without its clip: only the bitmap's bounds limit it.
+    bool have_src = GetTarget(*src, st);
+    if (!have_src && !st.s) return FALSE;
+    if (!GetTarget(*dst, dt)) return TRUE;
+    POINT d0 = LogToDev(dst->st, x, y), d1 = LogToDev(dst->st, x + w, y + h);
+    POINT s0 = LogToDev(src->st, sx, sy), s1 = LogToDev(src->st, sx + sw, sy + sh);
+    int dw = d1.x - d0.x, dh = d1.y - d0.y, srw = s1.x - s0.x, srh = s1.y - s0.y;
+    if (dw == 0 || dh == 0 || srw == 0 || srh == 0) return TRUE;
+    // Opposite signs of the two widths (or heights) mirror the image.
+    bool flipx = (dw < 0) != (srw < 0), flipy = (dh < 0) != (srh < 0);
+    int adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(srw), ash = std::abs(srh);
+    int dl = std::min(d0.x, d1.x) + dt.org.x, dtp = std::min(d0.y, d1.y) + dt.org.y;
+    int sl = std::min(s0.x, s1.x) + st.org.x, stp = std::min(s0.y, s1.y) + st.org.y;
+    Paint pat = UsesPattern(code) ? MakePaint(dt, dst->st.brush) : Paint{};
+    // Copy through a buffer so that overlapping source and destination read the old pixels.
+    std::vector<uint32_t> row(adw);
+    std::vector<bool> valid(adw);
+    std::vector<int> colmap(adw);
+    for (int i = 0; i < adw; ++i) {
+        int k = static_cast<int>((2LL * i + 1) * asw / (2LL * adw));
+        colmap[i] = sl + (flipx ? asw - 1 - k : k);
+    }
+    std::vector<std::vector<uint32_t>> rows;
+    std::vector<std::vector<bool>> valids;
+    rows.reserve(adh);
+    for (int j = 0; j < adh; ++j) {
+        int k = static_cast<int>((2LL * j + 1) * ash / (2LL * adh));
+        int syy = stp + (flipy ? ash - 1 - k : k);
+        for (int i = 0; i < adw; ++i) {
+            int sxx = colmap[i];
+            valid[i] = sxx >= 0 && sxx < st.s->w && syy >= 0 && syy < st.s->h;
+            row[i] = valid[i] ? ConvertPixel(st.s->px[static_cast<size_t>(syy) * st.s->w + sxx], st.s, *src, dt.s, *dst) : 0;
+        }
+        rows.push_back(row);
+        valids.push_back(valid);
+    }
+    for (int j = 0; j < adh; ++j) {
+        int yy = dtp + j;
+        for (int i = 0; i < adw; ++i) {
+            int xx = dl + i;
+            if (!valids[j][i] || !InClip(dt, xx, yy)) continue;
+            uint32_t& d = dt.s->px[static_cast<size_t>(yy) * dt.s->w + xx];
+            uint32_t p = pat.null ? 0 : pat.At(xx, yy);
+            d = code == 0xCC ? rows[j][i] : Rop3(code, p, rows[j][i], d);
+        }
+    }
+    for (const RECT& c : dt.clip) MarkDirtyRect(dt.s, IntersectRects(c, {dl, dtp, dl + adw, dtp + adh}));
+    return TRUE;
+}
+
+}  // namespace
+}  // namespace gdi
+
+using namespace gdi;
+
+extern "C" {
+
+int FillRect(HDC hdc, LPCRECT rc, HBRUSH br) {
+    DC* dc = LookupDC(hdc);
+    if (!dc || !rc) return 0;
+    FillDevRect(*dc, LogRectToDev(dc->st, *rc), br, 0xF0);
+    return 1;
+}
+
+int FrameRect(HDC hdc, LPCRECT rc, HBRUSH br) {
+    DC* dc = LookupDC(hdc);
+    if (!dc || !rc) return 0;
+    RECT r = LogRectToDev(dc->st, *rc);
+    if (IsEmpty(r)) return 1;
+    FillDevRect(*dc, {r.left, r.top, r.right, r.top + 1}, br, 0xF0);
+    FillDevRect(*dc, {r.left, r.bottom - 1, r.right, r.bottom}, br, 0xF0);
+    FillDevRect(*dc, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, br, 0xF0);
+    FillDevRect(*dc, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, br, 0xF0);
+    return 1;
+}
+
+void InvertRect(HDC hdc, LPCRECT rc) {
+    DC* dc = LookupDC(hdc);
+    if (!dc || !rc) return;
+    FillDevRect(*dc, LogRectToDev(dc->st, *rc), 0, 0x55);
+}
+
+void DrawFocusRect(HDC hdc, LPCRECT rc) {
+    DC* dc = LookupDC(hdc);
+    if (!dc || !rc) return;
+    Target t;
+    if (!GetTarget(*dc, t)) return;
+    RECT r = LogRectToDev(dc->st, *rc);
+    r = {r.left + t.org.x, r.top + t.org.y, r.right + t.org.x, r.bottom + t.org.y};
+    if (IsEmpty(r)) return;
+    // Every other pixel of the border, inverted, so a second call removes it.
+    auto dot = [&](int x, int y) {
+        if (((x - r.left) + (y - r.top)) % 2 == 0) PlotPixel(t, x, y, 0xFFFFFF, R2_XORPEN);
+    };
+    for (int x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+    }
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left) dot(r.right - 1, y);
+    }
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+    DC* dc = LookupDC(hdc);
+    if (!dc) return FALSE;
+    uint8_t code = RopCode(rop);
+    if (UsesSource(code)) return FALSE;
+    POINT a = LogToDev(dc->st, x, y), c = LogToDev(dc->st, x + w, y + h);
+    FillDevRect(*dc, NormalizeRect(a.x, a.y, c.x, c.y), dc->st.brush, code);
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+    return Transfer(dst, x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+    return Transfer(dst, x, y, w, h, src, sx, sy, sw, sh, rop);
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c) {
+    DC* dc = LookupDC(hdc);
+    if (!dc) return kInvalidColor;
+    Target t;
+    if (!GetTarget(*dc, t)) return kInvalidColor;
+    POINT p = LogToDev(dc->st, x, y);
+    int sx = p.x + t.org.x, sy = p.y + t.org.y;
+    if (!InClip(t, sx, sy)) return kInvalidColor;
+    uint32_t v = PixelFor(t.s, c);
+    PlotPixel(t, sx, sy, v, R2_COPYPEN);
+    return ToColorRef(v);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    DC* dc = LookupDC(hdc);
+    if (!dc) return kInvalidColor;
+    Target t;
+    if (!GetTarget(*dc, t)) return kInvalidColor;
+    POINT p = LogToDev(dc->st, x, y);
+    int sx = p.x + t.org.x, sy = p.y + t.org.y;
+    if (!InClip(t, sx, sy)) return kInvalidColor;
+    return ToColorRef(t.s->px[static_cast<size_t>(sy) * t.s->w + sx]);
+}
+
+}  // extern "C"
