@@ -2,7 +2,6 @@
 #include "session/programpath.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,15 +101,6 @@ std::string ProgramFile() {
 std::string ProgramDirectory() {
     std::string exe = ProgramFile();
     return exe.empty() ? "." : dirname_of(exe);
-}
-
-std::string LayerDirectory() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&LayerDirectory), &info) && info.dli_fname) {
-        char buf[PATH_MAX];
-        if (realpath(info.dli_fname, buf)) return dirname_of(buf);
-    }
-    return ProgramDirectory();
 }
 
 std::vector<std::string> PathDirectories() {

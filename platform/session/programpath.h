@@ -17,9 +17,8 @@ std::optional<std::string> FindProgram(const std::string& name, const std::vecto
 
 // The running executable's path ("" when unknown).
 std::string ProgramFile();
-// The directory of the running executable, and of the layer's own binaries (where this library is).
+// The directory of the running executable.
 std::string ProgramDirectory();
-std::string LayerDirectory();
 // PATH split into directories.
 std::vector<std::string> PathDirectories();
 

@@ -8,13 +8,11 @@
 #include "kernel/resources.h"
 #include "session/programpath.h"
 #include "session/session.h"
+#ifdef WINSESSION_HAVE_USER
+#include "session/remote.h"
+#include "user/task.h"
+#endif
 #include "win/kernel.h"
-
-// FIXME: weak until the kernel's and USER's task start land; then plain calls.
-namespace kernel {
-HINSTANCE MainInstance() __attribute__((weak));
-}
-extern "C" HTASK GetCurrentTask(void) __attribute__((weak));
 
 namespace session {
 namespace {
@@ -53,14 +51,19 @@ int RunProgram(int argc, char** argv, WinMainProc win_main, DosMainProc dos_main
     const char* in_session = std::getenv("WIN_SESSION");
     if (!(in_session && *in_session) && dos_main) return dos_main(argc, argv);
 
-    if (GetCurrentTask) GetCurrentTask();
-    HINSTANCE inst = kernel::MainInstance ? kernel::MainInstance() : 0;
+    GetCurrentTask();
+    HINSTANCE inst = kernel::MainInstance();
+    LocalWindows* local = nullptr;
+#ifdef WINSESSION_HAVE_USER
+    user::InitTask();
+    local = ConnectUser();
+#endif
 
     std::string why;
     // the executable itself names the program, whatever name it was started by
     std::string exe = ProgramFile();
     if (exe.empty()) exe = argc > 0 ? argv[0] : "program";
-    int earlier = StartInstance(ProgramName(exe), nullptr, &why);
+    int earlier = StartInstance(ProgramName(exe), local, &why);
     if (earlier < 0) std::fprintf(stderr, "win: no instance registry (%s); running unregistered\n", why.c_str());
     HINSTANCE prev = 0;
     static PreviousInstance previous;

@@ -11,6 +11,7 @@
 
 #include "kernel/eventlog.h"
 #include "kernel/handles.h"
+#include "kernel/services.h"
 #include "session/programpath.h"
 #include "win/kernel.h"
 
@@ -138,7 +139,7 @@ extern "C" WINAPI_EXPORT UINT WinExec(LPCSTR cmdline, UINT show) {
     std::string program = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::string args = end == std::string::npos ? "" : line.substr(end + 1);
 
-    auto path = session::FindProgram(program, {session::ProgramDirectory(), session::LayerDirectory()});
+    auto path = session::FindProgram(program, {kernel::ProgramDirectory(), kernel::SystemDirectory()});
     UINT result;
     if (!path) {
         result = not_found_code(program);
