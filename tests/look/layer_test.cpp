@@ -133,6 +133,16 @@ TEST_F(Look, ResetColorsKeepsOneGenerationAndFollowsTheSystemColours)
             EXPECT_EQ(lb.lbColor, k == 5 ? kScroll : kFace) << k;
         }
     }
+    // The pattern brush paints the library's pattern whatever the system colours are.
+    {
+        MemDC dc(16, 16, RGB(0, 0, 0));
+        RECT rc = {0, 0, 16, 16};
+        FillRect(dc.hdc, &rc, lookScheme.hbrPattern);
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                EXPECT_EQ(GetPixel(dc.hdc, x, y), x % 2 == 0 && y % 2 == 0 ? RGB(255, 255, 255) : RGB(192, 192, 192))
+                    << x << "," << y;
+    }
     const int idx[] = {COLOR_BTNFACE};
     const COLORREF face2[] = {RGB(200, 100, 50)};
     SetSysColors(1, idx, face2);
