@@ -4,6 +4,8 @@
 
 #include "gdi/bitmaps.h"
 #include "gdi/dcstate.h"
+#include "kernel/resources.h"
+#include "win/kernel.h"
 
 namespace gdi {
 namespace {
@@ -159,3 +161,10 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
 }
 
 }  // extern "C"
+
+extern "C" HBITMAP LoadBitmap(HINSTANCE inst, LPCSTR name) {
+    if (!name) return 0;
+    auto res = kernel::FindResourceData(inst, RT_BITMAP, name);
+    if (!res) return 0;
+    return BitmapFromPackedDib(res->data, res->size);
+}

@@ -88,7 +88,8 @@ bool BaseClip(DC& dc, RECT& out) {
         return true;
     }
     int w = dc.device ? dc.device->GetCaps(HORZRES) : 0, h = dc.device ? dc.device->GetCaps(VERTRES) : 0;
-    out = {0, 0, w, h};
+    // A device that does not say how big its page is clips nothing.
+    out = (w > 0 && h > 0) ? RECT{0, 0, w, h} : RECT{0, 0, 0x7FFF, 0x7FFF};
     return true;
 }
 

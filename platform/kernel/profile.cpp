@@ -78,6 +78,12 @@ std::optional<Range> FindSection(const std::vector<Line>& lines, std::string_vie
     return std::nullopt;
 }
 
+// A value wholly in single or double quotes is read without them (so it can keep its blanks).
+std::string Unquoted(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
 }  // namespace
 
 std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key) {
@@ -85,7 +91,7 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
     auto r = FindSection(lines, section);
     if (!r) return std::nullopt;
     for (size_t i = r->header + 1; i < r->end; ++i)
-        if (lines[i].kind == Line::Entry && Same(lines[i].name, Trim(key))) return std::string(lines[i].value);
+        if (lines[i].kind == Line::Entry && Same(lines[i].name, Trim(key))) return Unquoted(lines[i].value);
     return std::nullopt;
 }
 

@@ -87,15 +87,18 @@ TEST(Button, AutomaticRadioButtonsClearTheirGroupOnly) {
     HWND r1 = host.Make("button", "Proof", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 80, 16, 8012);
     HWND r2 = host.Make("button", "Draft", BS_AUTORADIOBUTTON, 10, 30, 80, 16, 8013);
     HWND r3 = host.Make("button", "Default", BS_AUTORADIOBUTTON, 10, 50, 80, 16, 8014);
+    HWND box = host.Make("button", "Italic", BS_AUTOCHECKBOX, 10, 70, 80, 16, 8009);
     HWND p1 = host.Make("button", "Variable", BS_AUTORADIOBUTTON | WS_GROUP, 110, 10, 80, 16, 8015);
     HWND p2 = host.Make("button", "Fixed", BS_AUTORADIOBUTTON, 110, 30, 80, 16, 8016);
     SendMessage(r1, BM_SETCHECK, 1, 0);
     SendMessage(p1, BM_SETCHECK, 1, 0);
+    SendMessage(box, BM_SETCHECK, 1, 0);
     Click(r3, 4, 4);
     EXPECT_EQ(SendMessage(r1, BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(SendMessage(r2, BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(SendMessage(r3, BM_GETCHECK, 0, 0), 1);
     EXPECT_EQ(SendMessage(p1, BM_GETCHECK, 0, 0), 1) << "the next group is left alone";
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), 1) << "only radio buttons are cleared";
     Click(p2, 4, 4);
     EXPECT_EQ(SendMessage(p1, BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(SendMessage(r3, BM_GETCHECK, 0, 0), 1);

@@ -72,19 +72,23 @@ TEST(Static, FramesLeaveTheirInsideAndRectsFillIt) {
         {SS_WHITEFRAME, COLOR_WINDOW, false},      {SS_BLACKRECT, COLOR_WINDOWFRAME, true},
         {SS_GRAYRECT, COLOR_BACKGROUND, true},     {SS_WHITERECT, COLOR_WINDOW, true},
     };
+    const COLORREF kRed = RGB(255, 0, 0);
     for (const Case& c : cases) {
+        // What lies under the control before it paints: red on the parent.
+        HDC parent = GetDC(host.hwnd());
+        RECT under{10, 10, 70, 50};
+        HBRUSH red = CreateSolidBrush(kRed);
+        FillRect(parent, &under, red);
+        DeleteObject(red);
+        ReleaseDC(host.hwnd(), parent);
         HWND s = host.Make("static", "Text", c.style, 10, 10, 60, 40, 3051);
         Repaint(s);
         HDC dc = GetDC(s);
         EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(c.colour)) << "style " << c.style;
         EXPECT_EQ(GetPixel(dc, 59, 39), GetSysColor(c.colour)) << "style " << c.style;
-        COLORREF inside = GetPixel(dc, 30, 20);
-        if (c.filled)
-            EXPECT_EQ(inside, GetSysColor(c.colour)) << "style " << c.style;
-        else
-            EXPECT_NE(inside, kTeal) << "style " << c.style << " painted over what lies inside it";
+        EXPECT_EQ(GetPixel(dc, 30, 20), c.filled ? GetSysColor(c.colour) : kRed) << "style " << c.style;
         ReleaseDC(s, dc);
-        EXPECT_EQ(host.Of(WM_CTLCOLOR).empty(), false) << "frames ask for colours too";
+        EXPECT_FALSE(host.Of(WM_CTLCOLOR).empty()) << "frames ask for colours too";
         DestroyWindow(s);
     }
     host.AnswerColours(0);

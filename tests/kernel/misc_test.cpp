@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -39,6 +40,30 @@ TEST(Services, VersionTicksTask) {
     EXPECT_GE(elapsed, 15u);
     EXPECT_GE(GetCurrentTask(), 32);
     EXPECT_EQ(GetCurrentTask(), GetCurrentTask());
+}
+
+// WIN_FAIL_ALLOC as another process sees it from its first allocation on.
+TEST(Services, FaultInjectionFromTheEnvironment) {
+    struct Case {
+        const char* env;
+        const char* outcome;  // global, local, global, proc instance
+    } cases[] = {
+        {"", "1111"},
+        {"2", "1011"},
+        {"global:2", "1101"},
+        {"procinstance", "1110"},
+        {"local:*,3", "1001"},
+        {"nonsense,global:x", "1111"},
+    };
+    for (const auto& c : cases) {
+        std::string cmd = std::string("WIN_FAIL_ALLOC='") + c.env + "' '" + OST_ALLOC_PROBE + "'";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[16] = {};
+        ASSERT_NE(fgets(buf, sizeof buf, p), nullptr);
+        EXPECT_EQ(pclose(p), 0);
+        EXPECT_EQ(std::string(buf), std::string(c.outcome) + "\n") << c.env;
+    }
 }
 
 TEST(Services, Directories) {

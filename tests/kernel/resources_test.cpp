@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/resources.h"
+#include "kernel/restable.h"
 #include "tests/kernel/ids.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -59,6 +60,22 @@ TEST(Resources, DialogTemplateKeepsEveryField) {
     EXPECT_TRUE(kernel::LoadDialogTemplate(0, "#2"));
     EXPECT_FALSE(kernel::LoadDialogTemplate(0, "NoSuchDialog"));
     EXPECT_FALSE(kernel::LoadDialogTemplate(0, MAKEINTRESOURCE(3)));
+}
+
+TEST(Resources, DamagedDialogDataIsRefused) {
+    auto d = kernel::FindResourceData(0, RT_DIALOG, "PrintFile");
+    ASSERT_TRUE(d);
+    // Every cut of the data is refused without reading past it (the sanitizer build checks that).
+    for (size_t n = 0; n < d->size; ++n) {
+        std::vector<uint8_t> cut(d->data, d->data + n);
+        EXPECT_FALSE(kernel::DecodeDialog(cut.data(), cut.size())) << n;
+    }
+    kernel::DialogTemplate t;
+    t.caption = "x";
+    t.items.push_back({"button", "b", -1, 0, 1, 2, 3, 4});
+    auto bytes = kernel::EncodeDialog(t);
+    bytes[14] = 0xFF;  // claims 255 items but holds one
+    EXPECT_FALSE(kernel::DecodeDialog(bytes.data(), bytes.size()));
 }
 
 TEST(Resources, LoadStringCutsAndTerminates) {

@@ -311,8 +311,9 @@ private:
         std::string name = tok_.text, text;
         int line = tok_.line;
         Advance();
+        // Beside the script first, then from where the build runs the compiler.
         std::string path = name[0] == '/' ? name : dir_ + "/" + name;
-        if (!ReadFile(path, &text)) Fail("cannot read '" + name + "'", line);
+        if (!ReadFile(path, &text) && !ReadFile(name, &text)) Fail("cannot read '" + name + "'", line);
         std::vector<uint8_t> bytes(text.begin(), text.end());
         std::string ext = name.size() >= 4 ? name.substr(name.size() - 4) : "";
         try {
