@@ -34,7 +34,7 @@ HDC MakeDC(Wnd* w, bool client, const RECT* paintClip) {
     return dc;
 }
 
-bool NeedsPaint(Wnd* w) { return !Empty(w->update) || w->ncDirty; }
+bool NeedsPaint(Wnd* w) { return w->paintQueued && (!Empty(w->update) || w->ncDirty); }
 
 Wnd* FindIn(Wnd* w) {
     if (!w || !(w->style & WS_VISIBLE)) return nullptr;
@@ -56,6 +56,7 @@ void InvalidateTree(Wnd* w, const RECT* rc, bool erase) {
     if (!w || !(w->style & WS_VISIBLE) || w->destroyed) return;
     RECT r = rc ? Intersect(*rc, ClientSize(w)) : ClientSize(w);
     if (!rc) w->ncDirty = true;
+    w->paintQueued = true;
     if (!Empty(r)) {
         w->update = Union(w->update, r);
         w->erase = w->erase || erase;
@@ -67,9 +68,14 @@ void InvalidateTree(Wnd* w, const RECT* rc, bool erase) {
         RECT in = Intersect(r, cw->rect);
         if (Empty(in)) continue;
         cw->ncDirty = true;
+        cw->paintQueued = true;
         RECT local = Offset(in, -cw->rect.left - cw->client.left, -cw->rect.top - cw->client.top);
         InvalidateTree(cw, &local, true);
     }
+}
+
+void PaintTaken(HWND hwnd) {
+    if (Wnd* w = W(hwnd)) w->paintQueued = false;
 }
 
 void InvalidateParentArea(Wnd* w) {
@@ -148,7 +154,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase) {
 void UpdateWindow(HWND hwnd) {
     Wnd* w = W(hwnd);
     if (!w || !IsVisibleChain(w)) return;
-    if (NeedsPaint(w)) SendMessage(hwnd, WM_PAINT, 0, 0);
+    if (!Empty(w->update) || w->ncDirty) SendMessage(hwnd, WM_PAINT, 0, 0);
     if (!(w = W(hwnd))) return;
     std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
     for (HWND c : kids) UpdateWindow(c);

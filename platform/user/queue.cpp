@@ -7,6 +7,7 @@
 
 namespace user {
 void CollectGraveyard();
+void PaintTaken(HWND hwnd);
 
 namespace {
 
@@ -194,6 +195,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
             m = {};
             m.hwnd = pw;
             m.message = WM_PAINT;
+            if (take) PaintTaken(pw);
             Stamp(&m);
             if (msg) *msg = m;
             return TRUE;

@@ -69,7 +69,7 @@ struct Wnd {
     RECT update{};
     bool erase = false;
     bool ncDirty = false;
-    bool painting = false;
+    bool paintQueued = false;  // a WM_PAINT is owed; taking it from the queue settles the debt
 
     bool destroyed = false;
     bool created = false;
