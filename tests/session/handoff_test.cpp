@@ -34,9 +34,10 @@ struct HandoffSession {
             waitpid(p, nullptr, 0);
         }
     }
-    pid_t start(const std::vector<std::string>& args, int go = -1) {
+    pid_t start(const std::vector<std::string>& args, int go = -1, int go_writer = -1) {
         pid_t pid = fork();
         if (pid == 0) {
+            if (go_writer >= 0) close(go_writer);
             if (go >= 0) {
                 char c;
                 ssize_t n = read(go, &c, 1);  // all begin when the pipe closes
@@ -124,12 +125,10 @@ TEST(Handoff, FiftyStartsAtOnceHaveOneFirstAndLoseNothing) {
     HandoffSession s;
     int go[2];
     ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> pids;
-    for (int i = 0; i < 50; ++i) pids.push_back(s.start({"f" + std::to_string(i)}, go[0]));
+    for (int i = 0; i < 50; ++i) s.start({"f" + std::to_string(i)}, go[0], go[1]);
     close(go[0]);
     close(go[1]);
     // every copy but the first ends by itself once its hand-off is done
-    pid_t first = 0;
     int ended = 0;
     for (int i = 0; i < 6000 && ended < 49; ++i) {
         int status = 0;
@@ -144,8 +143,6 @@ TEST(Handoff, FiftyStartsAtOnceHaveOneFirstAndLoseNothing) {
     }
     ASSERT_EQ(ended, 49);
     ASSERT_EQ(s.running.size(), 1u);
-    first = s.running[0];
-    (void)first;
     int ready = 0;
     std::set<std::string> got, sent;
     for (auto& l : s.lines()) {
