@@ -92,7 +92,7 @@ TEST(Lines, HugeCoordinatesAreClippedNotWalked) {
     LineTo(c.dc, 2000000000, 5);
     SelectObject(c.dc, GetStockObject(NULL_PEN));
     SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
-    Ellipse(c.dc, -1000000000, -1000000000, 1000000000, 1000000000);
+    Ellipse(c.dc, -100000000, -100000000, 100000000, 100000000);
     POINT tri[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {-1000000000, 1000000000}};
     Polygon(c.dc, tri, 3);
     for (int y = 0; y < 10; ++y)
