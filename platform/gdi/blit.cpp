@@ -8,6 +8,25 @@ namespace gdi {
 namespace {
 
 constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
+COLORREF (*g_sys_color)(int) = nullptr;
+
+// A brush, or a system colour index + 1 standing for a solid brush of that colour; the temporary
+// brush lives as long as this.
+struct BrushArg {
+    HBRUSH h = 0;
+    HBRUSH temp = 0;
+    explicit BrushArg(HBRUSH b) : h(b) {
+        if (b >= 1 && b < 32 && g_sys_color) {
+            temp = CreateSolidBrush(g_sys_color(b - 1));
+            h = temp;
+        }
+    }
+    ~BrushArg() {
+        if (temp) DeleteObject(temp);
+    }
+    BrushArg(const BrushArg&) = delete;
+    BrushArg& operator=(const BrushArg&) = delete;
+};
 
 uint8_t RopCode(DWORD rop) { return static_cast<uint8_t>((rop >> 16) & 0xFF); }
 bool UsesSource(uint8_t r) { return ((r >> 2) & 0x33) != (r & 0x33); }
@@ -116,6 +135,9 @@ BOOL Transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
 }
 
 }  // namespace
+
+void SetSystemColorSource(COLORREF (*color_of)(int index)) { g_sys_color = color_of; }
+
 }  // namespace gdi
 
 using namespace gdi;
@@ -125,7 +147,8 @@ extern "C" {
 int FillRect(HDC hdc, LPCRECT rc, HBRUSH br) {
     DC* dc = LookupDC(hdc);
     if (!dc || !rc) return 0;
-    FillDevRect(*dc, LogRectToDev(dc->st, *rc), br, 0xF0);
+    BrushArg b(br);
+    FillDevRect(*dc, LogRectToDev(dc->st, *rc), b.h, 0xF0);
     return 1;
 }
 
@@ -134,10 +157,11 @@ int FrameRect(HDC hdc, LPCRECT rc, HBRUSH br) {
     if (!dc || !rc) return 0;
     RECT r = LogRectToDev(dc->st, *rc);
     if (IsEmpty(r)) return 1;
-    FillDevRect(*dc, {r.left, r.top, r.right, r.top + 1}, br, 0xF0);
-    FillDevRect(*dc, {r.left, r.bottom - 1, r.right, r.bottom}, br, 0xF0);
-    FillDevRect(*dc, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, br, 0xF0);
-    FillDevRect(*dc, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, br, 0xF0);
+    BrushArg b(br);
+    FillDevRect(*dc, {r.left, r.top, r.right, r.top + 1}, b.h, 0xF0);
+    FillDevRect(*dc, {r.left, r.bottom - 1, r.right, r.bottom}, b.h, 0xF0);
+    FillDevRect(*dc, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, b.h, 0xF0);
+    FillDevRect(*dc, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, b.h, 0xF0);
     return 1;
 }
 

@@ -133,4 +133,52 @@ TEST(Lines, DottedPenAndXorRaster) {
     DeleteObject(dot);
 }
 
+TEST(Shapes, EllipseAndPolygonFillInsideTheirOutline) {
+    Canvas c(11, 9);
+    SelectObject(c.dc, GetStockObject(GRAY_BRUSH));
+    Ellipse(c.dc, 0, 0, 11, 9);
+    const std::map<uint32_t, char> legend{{0xFFFFFF, '.'}, {0, '#'}, {0x808080, 'g'}};
+    std::string pic = c.Picture(legend);
+    // Symmetric both ways, touching every side of its box, grey inside a black rim.
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 11; ++x) {
+            EXPECT_EQ(pic[y * 12 + x], pic[y * 12 + (10 - x)]) << x << "," << y;
+            EXPECT_EQ(pic[y * 12 + x], pic[(8 - y) * 12 + x]) << x << "," << y;
+        }
+    EXPECT_EQ(pic[4 * 12 + 0], '#');
+    EXPECT_EQ(pic[0 * 12 + 5], '#');
+    EXPECT_EQ(pic[4 * 12 + 5], 'g');
+    EXPECT_EQ(pic[0], '.');
+    Canvas p(6, 6);
+    SelectObject(p.dc, GetStockObject(GRAY_BRUSH));
+    SelectObject(p.dc, GetStockObject(NULL_PEN));
+    // Pixels whose centres lie inside.
+    POINT tri[3] = {{0, 0}, {6, 0}, {0, 6}};
+    Polygon(p.dc, tri, 3);
+    EXPECT_EQ(p.Picture(legend), Rows({"ggggg.", "gggg..", "ggg...", "gg....", "g.....", "......"}));
+}
+
+TEST(Shapes, FocusRectangleIsDottedAndUndoesItself) {
+    Canvas c(6, 4);
+    RECT r{0, 0, 6, 4};
+    DrawFocusRect(c.dc, &r);
+    EXPECT_EQ(c.Picture(kBW), Rows({"#.#.#.", ".....#", "#.....", ".#.#.#"}));
+    DrawFocusRect(c.dc, &r);
+    EXPECT_EQ(c.Picture(kBW), Rows({"......", "......", "......", "......"}));
+}
+
+COLORREF TestSysColor(int index) { return index == 15 ? RGB(192, 192, 192) : RGB(0, 0, 0); }
+
+TEST(Shapes, FillRectTakesASystemColourIndexPlusOne) {
+    gdi::SetSystemColorSource(TestSysColor);
+    Canvas c(3, 1);
+    int objects = GdiObjectCount();
+    RECT r{0, 0, 2, 1};
+    FillRect(c.dc, &r, static_cast<HBRUSH>(15 + 1));
+    EXPECT_EQ(c.at(0, 0), 0xC0C0C0u);
+    EXPECT_EQ(c.at(2, 0), 0xFFFFFFu);
+    EXPECT_EQ(GdiObjectCount(), objects);
+    gdi::SetSystemColorSource(nullptr);
+}
+
 }  // namespace
