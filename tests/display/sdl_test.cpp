@@ -151,4 +151,28 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     gdi::DestroySurface(s);
 }
 
+TEST_F(SdlDisplay, BeepPlaysATone) {
+    // SDL's disk audio driver writes what would be heard to a file.
+    auto out = std::filesystem::temp_directory_path() / ("sdl_beep_" + std::to_string(getpid()) + ".raw");
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string keep = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    driver_->Beep();
+    Pump(400);
+    driver_.reset();  // closes the device, flushing the file
+    if (saved) setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<char> data(1 << 16);
+    size_t n = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    std::filesystem::remove(out);
+    size_t loud = 0;
+    for (size_t i = 0; i < n; ++i) loud += data[i] != 0;
+    EXPECT_GT(loud, 1000u);
+}
+
 }  // namespace
+
