@@ -120,15 +120,21 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     driver_->RaiseNative(id);
     driver_->Present(id, RECT{0, 0, 100, 60});
     Pump(200);
-    Run("xdotool mousemove " + std::to_string(kInX + 30) + " " + std::to_string(kInY + 20) + " click 1");
-    Pump(200);
-    Run("xdotool key a");
-    Pump(200);
     auto find = [&](display::InputEvent::Kind k) -> const display::InputEvent* {
         for (const auto& e : got)
             if (e.kind == k) return &e;
         return nullptr;
     };
+    // The X server's pointer and focus are shared with whatever else runs there: try a few times.
+    for (int attempt = 0; attempt < 3 && !find(display::InputEvent::Kind::Text); ++attempt) {
+        got.clear();
+        driver_->RaiseNative(id);
+        Pump(50);
+        Run("xdotool mousemove " + std::to_string(kInX + 30) + " " + std::to_string(kInY + 20) + " click 1");
+        Pump(200);
+        Run("xdotool key a");
+        Pump(200);
+    }
     const display::InputEvent* down = find(display::InputEvent::Kind::MouseDown);
     ASSERT_TRUE(down);
     EXPECT_EQ(down->native, id);
@@ -151,4 +157,28 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     gdi::DestroySurface(s);
 }
 
+TEST_F(SdlDisplay, BeepPlaysATone) {
+    // SDL's disk audio driver writes what would be heard to a file.
+    auto out = std::filesystem::temp_directory_path() / ("sdl_beep_" + std::to_string(getpid()) + ".raw");
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string keep = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    driver_->Beep();
+    Pump(400);
+    driver_.reset();  // closes the device, flushing the file
+    if (saved) setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<char> data(1 << 16);
+    size_t n = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    std::filesystem::remove(out);
+    size_t loud = 0;
+    for (size_t i = 0; i < n; ++i) loud += data[i] != 0;
+    EXPECT_GT(loud, 1000u);
+}
+
 }  // namespace
+
