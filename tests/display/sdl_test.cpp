@@ -120,15 +120,21 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     driver_->RaiseNative(id);
     driver_->Present(id, RECT{0, 0, 100, 60});
     Pump(200);
-    Run("xdotool mousemove " + std::to_string(kInX + 30) + " " + std::to_string(kInY + 20) + " click 1");
-    Pump(200);
-    Run("xdotool key a");
-    Pump(200);
     auto find = [&](display::InputEvent::Kind k) -> const display::InputEvent* {
         for (const auto& e : got)
             if (e.kind == k) return &e;
         return nullptr;
     };
+    // The X server's pointer and focus are shared with whatever else runs there: try a few times.
+    for (int attempt = 0; attempt < 3 && !find(display::InputEvent::Kind::Text); ++attempt) {
+        got.clear();
+        driver_->RaiseNative(id);
+        Pump(50);
+        Run("xdotool mousemove " + std::to_string(kInX + 30) + " " + std::to_string(kInY + 20) + " click 1");
+        Pump(200);
+        Run("xdotool key a");
+        Pump(200);
+    }
     const display::InputEvent* down = find(display::InputEvent::Kind::MouseDown);
     ASSERT_TRUE(down);
     EXPECT_EQ(down->native, id);
