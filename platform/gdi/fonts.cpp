@@ -153,8 +153,8 @@ private:
         auto it = cache_.find(c);
         if (it != cache_.end()) return it->second;
         Glyph g;
+        // A character the face lacks shows as its default glyph (glyph 0), as control characters do.
         FT_UInt gi = FT_Get_Char_Index(face_, c);
-        if (gi == 0 && c != '?') gi = FT_Get_Char_Index(face_, '?');
         int flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
         if (FT_Load_Glyph(face_, gi, flags) == 0) {
             FT_GlyphSlot s = face_->glyph;

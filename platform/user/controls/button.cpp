@@ -280,17 +280,9 @@ LRESULT OnKeyUp(HWND hwnd, Button& b, WPARAM key) {
     return 0;
 }
 
-bool ArrowKeyDown() {
-    for (int vk : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT})
-        if (GetKeyState(vk) & 0x8000) return true;
-    return false;
-}
-
 LRESULT OnSetFocus(HWND hwnd, Button& b) {
     b.focus = true;
     Redraw(hwnd, b, ODA_FOCUS);
-    // Arrowing onto an automatic radio button selects it.
-    if (TypeOf(hwnd) == BS_AUTORADIOBUTTON && !b.check && !b.tracking && ArrowKeyDown()) Click(hwnd, b);
     return 0;
 }
 
