@@ -166,6 +166,8 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     EXPECT_EQ(driver_->PointerPosition().x, 321);
     std::string loc = Run("xdotool getmouselocation");
     EXPECT_NE(loc.find("x:321 y:234"), std::string::npos) << loc;
+    driver_->SetClipboardText("caf\xC3\xA9 au lait");
+    EXPECT_EQ(driver_->GetClipboardText(), "caf\xC3\xA9 au lait");
     driver_->DestroyNative(id);
     gdi::DestroySurface(s);
 }
