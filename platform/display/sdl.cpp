@@ -254,6 +254,10 @@ private:
                         if (Native* n = Find(ev.native)) PresentAll(*n);
                         ev.kind = InputEvent::Kind::Exposed;
                         break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // A new window surface starts empty.
+                        if (Native* n = Find(ev.native)) PresentAll(*n);
+                        return;
                     case SDL_WINDOWEVENT_MOVED:
                         if (Native* n = Find(ev.native)) {
                             n->x = e.window.data1;

@@ -86,6 +86,19 @@ TEST(Lines, OffClientCoordinatesDrawOnTheParentsPixelsWhenTheClipAllows) {
     gdi::DestroySurface(s);
 }
 
+TEST(Lines, HugeCoordinatesAreClippedNotWalked) {
+    Canvas c(10, 10);
+    MoveTo(c.dc, -2000000000, 5);
+    LineTo(c.dc, 2000000000, 5);
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    Ellipse(c.dc, -100000000, -100000000, 100000000, 100000000);
+    POINT tri[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {-1000000000, 1000000000}};
+    Polygon(c.dc, tri, 3);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) ASSERT_EQ(c.at(x, y), 0u) << x << "," << y;
+}
+
 TEST(Lines, IntersectClipRectLimitsLinesAndFills) {
     Canvas c(10, 4);
     EXPECT_EQ(IntersectClipRect(c.dc, 2, 0, 6, 4), SIMPLEREGION);

@@ -155,6 +155,9 @@ void DrawPush(HWND hwnd, Button& b, HDC hdc, HBRUSH brush, UINT type) {
 
 void PaintInto(HWND hwnd, Button& b, HDC hdc, UINT action) {
     UINT type = TypeOf(hwnd);
+    // The display context may reach onto the dialog; a button paints only itself.
+    RECT rc = ClientOf(hwnd);
+    IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
     HFONT oldFont = SelectFontOrSystem(hdc, b.font);
     Colours c = AskColours(hwnd, hdc, CTLCOLOR_BTN);
     if (type == BS_OWNERDRAW) {
@@ -280,17 +283,9 @@ LRESULT OnKeyUp(HWND hwnd, Button& b, WPARAM key) {
     return 0;
 }
 
-bool ArrowKeyDown() {
-    for (int vk : {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT})
-        if (GetKeyState(vk) & 0x8000) return true;
-    return false;
-}
-
 LRESULT OnSetFocus(HWND hwnd, Button& b) {
     b.focus = true;
     Redraw(hwnd, b, ODA_FOCUS);
-    // Arrowing onto an automatic radio button selects it.
-    if (TypeOf(hwnd) == BS_AUTORADIOBUTTON && !b.check && !b.tracking && ArrowKeyDown()) Click(hwnd, b);
     return 0;
 }
 
