@@ -28,7 +28,8 @@ struct Client {
     int source;
     std::string in;
     std::deque<std::string> lines;
-    bool busy = false;  // a request awaits its answer
+    bool busy = false;      // a request awaits its answer
+    bool skipping = false;  // inside an oversized request, up to its newline
 };
 
 struct Server {
@@ -136,17 +137,20 @@ void OnReadable(int id) {
     for (size_t nl; (nl = c.in.find('\n')) != std::string::npos;) {
         std::string line = c.in.substr(0, nl);
         c.in.erase(0, nl + 1);
+        if (c.skipping) {
+            // The end of an oversized request: it gets its one answer now.
+            c.skipping = false;
+            c.lines.push_back("\x01oversized");
+            continue;
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        c.lines.push_back(std::move(line));
+        c.lines.push_back(line.size() > kMaxRequest ? std::string("\x01oversized") : std::move(line));
     }
     if (c.in.size() > kMaxRequest) {
-        // An oversized request is refused and the rest of it skipped.
         c.in.clear();
-        c.lines.push_back("\x01oversized");
+        c.skipping = true;
     }
-    for (auto& l : c.lines)
-        if (l.size() > kMaxRequest) l = "\x01oversized";
     Pump(id);
 }
 
@@ -155,7 +159,7 @@ void OnAccept() {
     if (fd < 0) return;
     int id = S().nextId++;
     int src = kernel::AddWaitSource(fd, POLLIN, [id](int, short) { OnReadable(id); });
-    S().clients[id] = Client{fd, src, {}, {}, false};
+    S().clients[id] = Client{fd, src, {}, {}, false, false};
 }
 
 }  // namespace

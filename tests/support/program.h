@@ -44,6 +44,7 @@ public:
     // One request, one answer.
     json::Value Request(const json::Value& request, int timeout_ms = 15000);
     json::Value Request(const std::string& line, int timeout_ms = 15000);
+    json::Value Request(const char* line, int timeout_ms = 15000) { return Request(std::string(line), timeout_ms); }
 
     // Shorthands; the bool ones return the answer's "ok".
     json::Value Windows();                        // the "windows" array
