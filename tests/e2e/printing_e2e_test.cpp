@@ -1,0 +1,135 @@
+// Printing end to end: Ok and All to the PDF printer, printer errors through the recording printer.
+#include "tests/e2e/ostrel.h"
+
+namespace e2e {
+namespace {
+
+std::string NumberedLines(int n, const std::string& word = "line")
+{
+    std::string s;
+    for (int i = 1; i <= n; i++)
+        s += word + " " + std::to_string(i) + "\n";
+    return s;
+}
+
+TEST_F(Ostrel, OkPrintsTheFileAsOnePdfWithHeaderAndFooters)
+{
+    std::string file = WriteText("report.txt", NumberedLines(60) + "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\n");
+    Launch({file});
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+
+    auto pdfs = Printed();
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(PdfPages(pdfs[0]), 2);
+    std::string text = PdfText(pdfs[0]);
+    EXPECT_NE(text.find("report.txt"), std::string::npos);
+    EXPECT_NE(text.find("line 1\n"), std::string::npos);
+    EXPECT_NE(text.find("line 60"), std::string::npos);
+    EXPECT_NE(text.find("Page 1"), std::string::npos);
+    EXPECT_NE(text.find("Page 2"), std::string::npos);
+    EXPECT_NE(text.find("Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln"), std::string::npos);
+
+    // the header's file name stands in the middle of the line
+    std::string first = text.substr(0, text.find('\n'));
+    size_t at = first.find("report.txt");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(at, 10u);
+
+    auto jobs = EventsOf(events, "printjob");
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_EQ(jobs.back().get("document").as_string(), file);
+
+    // Ok leaves the queue as it was
+    EXPECT_EQ(Text(2079), "1");
+    EXPECT_EQ(Text(2000), file);
+}
+
+TEST_F(Ostrel, AllPrintsEveryQueuedFileAsItsOwnDocument)
+{
+    std::string a = WriteText("a.txt", NumberedLines(3, "alpha"));
+    std::string b = WriteText("b.txt", NumberedLines(3, "beta"));
+    std::string c = WriteText("c.txt", NumberedLines(3, "gamma"));
+    Launch({a});
+    ASSERT_EQ(HandOff({b}), 0);
+    ASSERT_EQ(HandOff({c}), 0);
+    app->Click(dlg, 8);
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+
+    auto pdfs = Printed();
+    ASSERT_EQ(pdfs.size(), 3u);
+    std::string all;
+    for (auto& p : pdfs) {
+        EXPECT_EQ(PdfPages(p), 1);
+        all += PdfText(p);
+    }
+    for (const char* word : {"alpha 3", "beta 3", "gamma 3"})
+        EXPECT_NE(all.find(word), std::string::npos) << word;
+    EXPECT_EQ(EventsOf(events, "beep").size(), 1u);  // the queue has run out
+    EXPECT_EQ(Text(2079), "0");
+    EXPECT_EQ(Text(2000), "");
+    EXPECT_TRUE(Enabled(1));
+
+    std::vector<std::string> documents;
+    for (auto& j : EventsOf(events, "printjob"))
+        if (j.get("status").as_string() != "spooling")
+            documents.push_back(j.get("document").as_string());
+    EXPECT_EQ(documents, (std::vector<std::string>{a, b, c}));
+}
+
+TEST_F(Ostrel, MissingFileIsReported)
+{
+    std::string file = (dir / "nothere.txt").string();
+    Launch({file});
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_EQ(AnswerBoxes(events),
+              (std::vector<std::string>{"Can't open the file " + file, "Cannot print " + file}));
+    EXPECT_TRUE(Printed().empty());
+    EXPECT_TRUE(Enabled(1));  // the main dialog is back
+}
+
+struct ErrorCase {
+    const char* script;
+    std::vector<std::string> messages;  // %s stands for the file
+};
+
+class PrinterErrors : public Ostrel, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(PrinterErrors, EachIsReportedWithItsMessage)
+{
+    std::string profile = Profile(Out(), "Recorder,RECORD,REC:");
+    profile.insert(profile.find("[PrinterPorts]"), "Recorder=RECORD,REC:\n");
+    WriteProfile(profile);
+    std::string file = WriteText("job.txt", NumberedLines(120));
+    Launch({file}, {{"OST_RECORD_SCRIPT", GetParam().script}, {"OST_RECORD_LOG", (dir / "record.log").string()}});
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    std::vector<std::string> expected;
+    for (auto m : GetParam().messages) {
+        size_t at = m.find("%s");
+        if (at != std::string::npos)
+            m.replace(at, 2, file);
+        expected.push_back(m);
+    }
+    EXPECT_EQ(AnswerBoxes(events), expected);
+    EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
+    EXPECT_TRUE(Enabled(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrinterErrors,
+    ::testing::Values(
+        ErrorCase{"newframe=2:-1", {"General error printing %s", "Cannot print %s"}},
+        ErrorCase{"newframe=1:-2", {"User aborted printing %s", "Cannot print %s"}},
+        ErrorCase{"newframe=2:-3", {"User aborted printing %s through Print Manager", "Cannot print %s"}},
+        ErrorCase{"newframe=1:-4", {"Not enough disk space for spooling %s", "Cannot print %s"}},
+        ErrorCase{"newframe=1:-5", {"Not enough memory to spool %s", "Cannot print %s"}},
+        ErrorCase{"newframe=1:-9", {"Unknown error printing %s", "Cannot print %s"}},
+        ErrorCase{"startdoc=fail", {"Cannot print %s", "Cannot print %s"}},
+        ErrorCase{"", {}}));
+
+}  // namespace
+}  // namespace e2e
