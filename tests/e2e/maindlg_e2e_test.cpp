@@ -6,7 +6,7 @@ namespace {
 
 TEST_F(Ostrel, StartsWithTheCommandLineFileAndTheDefaultPrinter)
 {
-    Launch({"letter.txt"});
+    ASSERT_NO_FATAL_FAILURE(Launch({"letter.txt"}));
     EXPECT_EQ(Text(2000), "letter.txt");
     EXPECT_EQ(Text(2078), "1");
     EXPECT_EQ(Text(2079), "1");
@@ -22,22 +22,12 @@ TEST_F(Ostrel, StartsWithTheCommandLineFileAndTheDefaultPrinter)
     EXPECT_NE(Text(8006), "Unknown");
     EXPECT_FALSE(Text(8006).empty());
 
-    auto installed = app->Control(dlg, 8005);
     EXPECT_EQ(Items(8005), (std::vector<std::string>{"Image Printer", "PDF Printer", "Text Printer"}));
-    EXPECT_EQ(installed.get("cursel").as_int(), 1);
+    EXPECT_EQ(app->Control(dlg, 8005).get("cursel").as_int(), 1);
 
     // the dialog is centred on the screen with the pointer on Ok
-    json::Value win;
-    for (auto& w : app->Windows().items())
-        if (w.get("hwnd").as_int() == dlg)
-            win = w;
-    auto rc = win.get("rect");
-    int w = (int)(rc.get("right").as_int() - rc.get("left").as_int());
-    EXPECT_EQ(rc.get("left").as_int(), (1024 - w) / 2);
-    auto ok = app->Control(dlg, 1).get("rect");
-    auto pointer = app->Request(std::string("{\"op\":\"pointer\"}")).get("pointer");
-    EXPECT_EQ(pointer.get("x").as_int(), (ok.get("left").as_int() + ok.get("right").as_int()) / 2);
-    EXPECT_EQ(pointer.get("y").as_int(), (ok.get("top").as_int() + ok.get("bottom").as_int()) / 2);
+    ExpectCentred(dlg);
+    ExpectPointerOn(dlg, 1);
 
     app->Click(dlg, 2);
     EXPECT_EQ(app->Wait(), 0);
@@ -45,7 +35,7 @@ TEST_F(Ostrel, StartsWithTheCommandLineFileAndTheDefaultPrinter)
 
 TEST_F(Ostrel, EmptyQueueRefusesToPrint)
 {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     EXPECT_EQ(Text(2000), "");
     EXPECT_EQ(Text(2078), "0");
     EXPECT_EQ(Text(2079), "0");
@@ -69,7 +59,7 @@ TEST_F(Ostrel, EmptyQueueRefusesToPrint)
 
 TEST_F(Ostrel, LaterStartsHandTheirCommandLineOver)
 {
-    Launch({"letter.txt"});
+    ASSERT_NO_FATAL_FAILURE(Launch({"letter.txt"}));
     EXPECT_EQ(HandOff({"report.txt"}), 0);
     EXPECT_EQ(HandOff({"a.txt", "b.txt"}), 0);
     EXPECT_EQ(HandOff({}), 0);
@@ -81,7 +71,8 @@ TEST_F(Ostrel, LaterStartsHandTheirCommandLineOver)
 
     // only the first copy ever had a window
     int shown = 0;
-    for (auto& w : app->Windows().items())
+    json::Value windows = app->Windows();
+    for (auto& w : windows.items())
         shown += w.get("title").as_string() == "Print File" && w.get("visible").as_bool();
     EXPECT_EQ(shown, 1);
 
@@ -105,7 +96,7 @@ TEST_F(Ostrel, LaterStartsHandTheirCommandLineOver)
 
 TEST_F(Ostrel, IgnoreOnTheOnlyEntryEmptiesTheQueue)
 {
-    Launch({"only.txt"});
+    ASSERT_NO_FATAL_FAILURE(Launch({"only.txt"}));
     app->Click(dlg, 5);
     app->WaitIdle();
     EXPECT_EQ(Text(2000), "");
@@ -117,7 +108,7 @@ TEST_F(Ostrel, IgnoreOnTheOnlyEntryEmptiesTheQueue)
 
 TEST_F(Ostrel, PickingPrintersAndGoingBackToTheDefault)
 {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     app->Key("alt+n");
     app->Key("down");  // Text Printer
     app->WaitIdle();
@@ -133,7 +124,7 @@ TEST_F(Ostrel, PickingPrintersAndGoingBackToTheDefault)
     EXPECT_EQ(Text(8003), "1");
     EXPECT_FALSE(Enabled(8020));
 
-    app->Click(dlg, 8021);
+    app->Key("alt+d");
     app->WaitIdle();
     EXPECT_EQ(Text(8047), "PDF Printer");
     EXPECT_EQ(Text(8003), "3");
@@ -143,7 +134,7 @@ TEST_F(Ostrel, PickingPrintersAndGoingBackToTheDefault)
 TEST_F(Ostrel, FirstPickOpensThePickedPrinterWhenTheDefaultIsNotListed)
 {
     WriteProfile(Profile(Out(), "Hidden PDF,PDF,PDF:"));
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     EXPECT_EQ(Text(8047), "Hidden PDF");
     EXPECT_EQ(app->Control(dlg, 8005).get("cursel").as_int(), -1);
     app->Key("alt+n");
@@ -154,21 +145,13 @@ TEST_F(Ostrel, FirstPickOpensThePickedPrinterWhenTheDefaultIsNotListed)
 
 TEST_F(Ostrel, AboutOpensCentredWithThePointerOnContinue)
 {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     app->Click(dlg, 5081);
     int about = app->WaitWindow("About Corvane's Print File");
     ASSERT_NE(about, 0);
     app->WaitIdle();
-    auto cont = app->Control(about, 2).get("rect");
-    auto pointer = app->Request(std::string("{\"op\":\"pointer\"}")).get("pointer");
-    EXPECT_EQ(pointer.get("x").as_int(), (cont.get("left").as_int() + cont.get("right").as_int()) / 2);
-    EXPECT_EQ(pointer.get("y").as_int(), (cont.get("top").as_int() + cont.get("bottom").as_int()) / 2);
-    for (auto& w : app->Windows().items())
-        if (w.get("hwnd").as_int() == about) {
-            auto rc = w.get("rect");
-            int width = (int)(rc.get("right").as_int() - rc.get("left").as_int());
-            EXPECT_EQ(rc.get("left").as_int(), (1024 - width) / 2);
-        }
+    ExpectPointerOn(about, 2);
+    ExpectCentred(about);
     app->Key("enter");
     app->WaitIdle();
     EXPECT_EQ(app->FindWindowByTitle("About Corvane's Print File"), 0);
@@ -178,7 +161,7 @@ TEST_F(Ostrel, AboutOpensCentredWithThePointerOnContinue)
 
 TEST_F(Ostrel, ControlPanelIsStarted)
 {
-    Launch();
+    ASSERT_NO_FATAL_FAILURE(Launch());
     app->Click(dlg, 5011);
     app->WaitIdle();
     auto started = EventsOf(TakeEvents(), "exec");
@@ -188,7 +171,7 @@ TEST_F(Ostrel, ControlPanelIsStarted)
 
 TEST_F(Ostrel, CloseFromTheSystemMenuEnds)
 {
-    Launch({"letter.txt"});
+    ASSERT_NO_FATAL_FAILURE(Launch({"letter.txt"}));
     app->Key("alt+f4");
     EXPECT_EQ(app->Wait(), 0);
 }

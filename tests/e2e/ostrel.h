@@ -116,7 +116,8 @@ protected:
     std::vector<std::string> Items(int id)
     {
         std::vector<std::string> out;
-        for (auto& v : app->Control(dlg, id).get("items").items())
+        json::Value control = app->Control(dlg, id);
+        for (auto& v : control.get("items").items())
             out.push_back(v.as_string());
         return out;
     }
@@ -131,7 +132,44 @@ protected:
         return out;
     }
 
-    std::vector<json::Value> TakeEvents() { return app->Events().items(); }
+    std::vector<json::Value> TakeEvents()
+    {
+        json::Value events = app->Events();
+        return events.items();
+    }
+
+    // The entry of the "windows" answer for that window.
+    json::Value WindowOf(int hwnd)
+    {
+        json::Value windows = app->Windows();
+        for (auto& w : windows.items())
+            if (w.get("hwnd").as_int() == hwnd)
+                return w;
+        return {};
+    }
+
+    // The pointer is on the centre of that control.
+    void ExpectPointerOn(int hwnd, int id)
+    {
+        json::Value control = app->Control(hwnd, id);
+        const json::Value& rc = control.get("rect");
+        json::Value answer = app->Request(std::string("{\"op\":\"pointer\"}"));
+        const json::Value& pointer = answer.get("pointer");
+        EXPECT_EQ(pointer.get("x").as_int(), rc.get("left").as_int() + (rc.get("right").as_int() - rc.get("left").as_int()) / 2);
+        EXPECT_EQ(pointer.get("y").as_int(), rc.get("top").as_int() + (rc.get("bottom").as_int() - rc.get("top").as_int()) / 2);
+    }
+
+    // The window is centred on the 1024 by 768 screen.
+    void ExpectCentred(int hwnd)
+    {
+        json::Value w = WindowOf(hwnd);
+        const json::Value& rc = w.get("rect");
+        long long width = rc.get("right").as_int() - rc.get("left").as_int();
+        long long height = rc.get("bottom").as_int() - rc.get("top").as_int();
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(rc.get("left").as_int(), (1024 - width) / 2);
+        EXPECT_EQ(rc.get("top").as_int(), (768 - height) / 2);
+    }
 
     // Answers each message box with Enter as it comes, until no more come; returns their texts, and
     // every event seen on the way in `events`.

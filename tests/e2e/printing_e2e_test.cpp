@@ -15,7 +15,7 @@ std::string NumberedLines(int n, const std::string& word = "line")
 TEST_F(Ostrel, OkPrintsTheFileAsOnePdfWithHeaderAndFooters)
 {
     std::string file = WriteText("report.txt", NumberedLines(60) + "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\n");
-    Launch({file});
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
     app->Click(dlg, 1);
     std::vector<json::Value> events;
     EXPECT_TRUE(AnswerBoxes(events).empty());
@@ -31,11 +31,14 @@ TEST_F(Ostrel, OkPrintsTheFileAsOnePdfWithHeaderAndFooters)
     EXPECT_NE(text.find("Page 2"), std::string::npos);
     EXPECT_NE(text.find("Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln"), std::string::npos);
 
-    // the header's file name stands in the middle of the line
+    // the header's file name stands in the middle of the line, as the footer does
     std::string first = text.substr(0, text.find('\n'));
-    size_t at = first.find("report.txt");
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_GT(at, 10u);
+    size_t header = first.find("report.txt");
+    size_t footerLine = text.rfind('\n', text.find("Page 1"));
+    size_t footer = text.find("Page 1") - (footerLine == std::string::npos ? 0 : footerLine + 1);
+    ASSERT_NE(header, std::string::npos);
+    EXPECT_GT(header, 0u);
+    EXPECT_NEAR((double)header + 5, (double)footer + 3, 2.0);
 
     auto jobs = EventsOf(events, "printjob");
     ASSERT_FALSE(jobs.empty());
@@ -51,7 +54,7 @@ TEST_F(Ostrel, AllPrintsEveryQueuedFileAsItsOwnDocument)
     std::string a = WriteText("a.txt", NumberedLines(3, "alpha"));
     std::string b = WriteText("b.txt", NumberedLines(3, "beta"));
     std::string c = WriteText("c.txt", NumberedLines(3, "gamma"));
-    Launch({a});
+    ASSERT_NO_FATAL_FAILURE(Launch({a}));
     ASSERT_EQ(HandOff({b}), 0);
     ASSERT_EQ(HandOff({c}), 0);
     app->Click(dlg, 8);
@@ -82,7 +85,7 @@ TEST_F(Ostrel, AllPrintsEveryQueuedFileAsItsOwnDocument)
 TEST_F(Ostrel, MissingFileIsReported)
 {
     std::string file = (dir / "nothere.txt").string();
-    Launch({file});
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
     app->Click(dlg, 1);
     std::vector<json::Value> events;
     EXPECT_EQ(AnswerBoxes(events),
@@ -104,7 +107,7 @@ TEST_P(PrinterErrors, EachIsReportedWithItsMessage)
     profile.insert(profile.find("[PrinterPorts]"), "Recorder=RECORD,REC:\n");
     WriteProfile(profile);
     std::string file = WriteText("job.txt", NumberedLines(120));
-    Launch({file}, {{"OST_RECORD_SCRIPT", GetParam().script}, {"OST_RECORD_LOG", (dir / "record.log").string()}});
+    ASSERT_NO_FATAL_FAILURE(Launch({file}, {{"OST_RECORD_SCRIPT", GetParam().script}, {"OST_RECORD_LOG", (dir / "record.log").string()}}));
     app->Click(dlg, 1);
     std::vector<json::Value> events;
     std::vector<std::string> expected;
