@@ -82,6 +82,27 @@ TEST_F(Ostrel, AllPrintsEveryQueuedFileAsItsOwnDocument)
     EXPECT_EQ(documents, (std::vector<std::string>{a, b, c}));
 }
 
+TEST_F(Ostrel, PlainTextPrinterGetsThePagesAsText)
+{
+    std::string file = WriteText("notes.txt", NumberedLines(70, "note"));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    app->Key("alt+n");
+    app->Key("down");  // Text Printer
+    app->WaitIdle();
+    ASSERT_EQ(Text(8047), "Text Printer");
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto out = Printed();
+    ASSERT_EQ(out.size(), 1u);
+    std::ifstream in(out[0], std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("notes.txt"), std::string::npos);
+    EXPECT_NE(text.find("note 70"), std::string::npos);
+    EXPECT_NE(text.find("Page 2"), std::string::npos);
+    EXPECT_NE(text.find('\f'), std::string::npos);  // pages end with form feeds
+}
+
 TEST_F(Ostrel, MissingFileIsReported)
 {
     std::string file = (dir / "nothere.txt").string();
