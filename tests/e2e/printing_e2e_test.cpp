@@ -82,6 +82,34 @@ TEST_F(Ostrel, AllPrintsEveryQueuedFileAsItsOwnDocument)
     EXPECT_EQ(documents, (std::vector<std::string>{a, b, c}));
 }
 
+TEST_F(Ostrel, AbortDuringTheSecondFileKeepsItAndTheRestQueued)
+{
+    std::string a = WriteText("a.txt", NumberedLines(3, "alpha"));
+    std::string b = WriteText("b.txt", NumberedLines(40000, "beta"));
+    std::string c = WriteText("c.txt", NumberedLines(3, "gamma"));
+    ASSERT_NO_FATAL_FAILURE(Launch({a}));
+    ASSERT_EQ(HandOff({b}), 0);
+    ASSERT_EQ(HandOff({c}), 0);
+    app->Click(dlg, 8);
+
+    // the progress dialog answers between pages; abort once it shows the second file
+    bool aborted = false;
+    for (int tries = 0; tries < 500 && !aborted; tries++) {
+        int progress = app->FindWindowByTitle("Print File in Progress");
+        if (progress && app->Control(progress, 2000).get("text").as_string() == b) {
+            ExpectPointerOn(progress, 3);
+            aborted = app->Key("esc");
+        }
+    }
+    ASSERT_TRUE(aborted);
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
+    EXPECT_EQ(Items(2000), (std::vector<std::string>{b, c}));
+    EXPECT_EQ(Text(2000), b);
+    EXPECT_EQ(Printed().size(), 2u);  // the first file, and what was printed of the second
+}
+
 TEST_F(Ostrel, PlainTextPrinterGetsThePagesAsText)
 {
     std::string file = WriteText("notes.txt", NumberedLines(70, "note"));
