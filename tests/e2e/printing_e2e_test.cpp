@@ -102,12 +102,13 @@ TEST_F(Ostrel, AbortDuringTheSecondFileKeepsItAndTheRestQueued)
         }
     }
     ASSERT_TRUE(aborted);
+    // the abort procedure stops the page end, so the system reports the abort as its result
     std::vector<json::Value> events;
-    EXPECT_TRUE(AnswerBoxes(events).empty());
+    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"User aborted printing " + b, "Cannot print " + b}));
     EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
     EXPECT_EQ(Items(2000), (std::vector<std::string>{b, c}));
     EXPECT_EQ(Text(2000), b);
-    EXPECT_EQ(Printed().size(), 2u);  // the first file, and what was printed of the second
+    EXPECT_EQ(Printed().size(), 1u);  // the cancelled document is not delivered
 }
 
 TEST_F(Ostrel, PlainTextPrinterGetsThePagesAsText)
