@@ -22,6 +22,8 @@ typedef struct tagLOOKSCHEME {
 extern LOOKSCHEME lookScheme;
 
 void RESETCOLORS(void);
+/* Deletes every object of the scheme that exists and clears its handles (for the end of the run). */
+void DELETESCHEME(void);
 DWORD CTLCOLOR(HWND hDlg, WPARAM wParam, LPARAM lParam); /* brush in the low word */
 BOOL CTLREPAINT(HWND hDlg, WPARAM wParam, LPARAM lParam);
 int DRAWBMBUTTON(const DRAWITEMSTRUCT FAR *lpdis);

@@ -1,0 +1,35 @@
+// The layer's ANSI code page: UTF-8 by default, Windows-1252 with WIN_CODEPAGE=1252. Text output
+// and character stepping decode through here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kernel {
+
+enum class CodePage { Utf8, Windows1252 };
+
+// Read from WIN_CODEPAGE on first use ("1252" selects Windows-1252, anything else UTF-8).
+CodePage AnsiCodePage();
+void SetAnsiCodePage(CodePage cp);  // for tests
+
+// Bytes of the character that starts s[0]: 1 to 4, at least 1 while s is not empty. In UTF-8 an
+// invalid or truncated sequence counts as one byte.
+size_t CharLength(std::string_view s);
+
+// Decodes the character at the start of s (s not empty) and sets *len to its bytes. An invalid
+// UTF-8 byte decodes as its Windows-1252 character, so old single-byte text still reads.
+char32_t DecodeChar(std::string_view s, size_t* len);
+std::u32string DecodeAnsi(std::string_view s);
+// Characters the code page cannot hold become '?'.
+std::string EncodeAnsi(std::u32string_view s);
+
+// The longest prefix of s, at most max bytes, that does not cut a character in two.
+size_t CutLength(std::string_view s, size_t max);
+
+// Case mapping of one character that keeps its encoded length (for in-place AnsiLower/Upper).
+char32_t LowerChar(char32_t c);
+char32_t UpperChar(char32_t c);
+
+}  // namespace kernel

@@ -1,0 +1,25 @@
+// Small kernel services for other layers: the beep handler, procedure instance bookkeeping, and
+// the layer's directories.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "win/types.h"
+
+namespace kernel {
+
+// The display layer plays MessageBeep through this; without a handler a beep is only recorded.
+void SetBeepHandler(std::function<void(UINT type)> handler);
+
+// Procedure instances made and not yet freed, and whether proc is one of them.
+int LiveProcInstanceCount();
+bool IsProcInstance(FARPROC proc);
+
+// The directory of drivers and the layer's programs: $WIN_SYSTEM_DIR, else the directory holding
+// the kernel library.
+std::string SystemDirectory();
+// The directory of the running program's executable.
+std::string ProgramDirectory();
+
+}  // namespace kernel

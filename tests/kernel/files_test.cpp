@@ -1,0 +1,130 @@
+// DOS-style name resolution and the text-mode reader.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "kernel/files.h"
+#include "win/kernel.h"
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ost-files-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string Make(const std::string& rel, const std::string& text = "") {
+        std::string p = dir_ + "/" + rel;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    void MkDir(const std::string& rel) { ASSERT_EQ(mkdir((dir_ + "/" + rel).c_str(), 0755), 0); }
+    std::string Resolve(const std::string& rel) {
+        auto r = kernel::ResolveDosName(dir_ + "/" + rel);
+        return r ? r->substr(dir_.size() + 1) : "<none>";
+    }
+    std::string ReadAll(const std::string& path, int room = 256) {
+        TEXTFILE* f = TextOpen(path.c_str(), "r");
+        if (!f) return "<cannot open>";
+        std::string all;
+        std::vector<char> buf(room);
+        while (TextGets(buf.data(), room, f)) all += buf.data() + std::string("|");
+        EXPECT_FALSE(TextError(f));
+        EXPECT_TRUE(TextEof(f));
+        TextClose(f);
+        return all;
+    }
+    std::string dir_;
+};
+
+TEST_F(Files, DosNames) {
+    MkDir("Docs");
+    Make("Docs/Report.TXT");
+    Make("PDF.DRV");
+    Make("pellum.dll");
+    Make("Twin.txt");
+    Make("TWIN.TXT");
+    struct Case {
+        const char* name;
+        const char* expect;
+    } cases[] = {
+        {"PDF.DRV", "PDF.DRV"},
+        {"pdf.drv", "PDF.DRV"},
+        {"PELLUM.DLL", "pellum.dll"},
+        {"DOCS\\REPORT.txt", "Docs/Report.TXT"},
+        {"docs/./report.txt", "Docs/./Report.TXT"},
+        {"Twin.txt", "Twin.txt"},      // an exact name wins
+        {"twin.txt", "<none>"},        // two entries match with case ignored
+        {"missing.txt", "<none>"},
+        {"PDF.DRV/inner", "<none>"},   // a file is not a directory
+    };
+    for (const auto& c : cases) EXPECT_EQ(Resolve(c.name), c.expect) << c.name;
+
+    char out[512];
+    EXPECT_TRUE(ResolveDosPath((dir_ + "\\docs\\report.txt").c_str(), out, sizeof out));
+    EXPECT_EQ(std::string(out), dir_ + "/Docs/Report.TXT");
+    EXPECT_FALSE(ResolveDosPath((dir_ + "/docs/report.txt").c_str(), out, 8)) << "too small a buffer";
+
+    auto created = kernel::ResolveDosNameForCreate(dir_ + "/DOCS/new.pdf");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(*created, dir_ + "/Docs/new.pdf");
+    EXPECT_EQ(kernel::ResolveDosNameForCreate(dir_ + "/nodir/new.pdf"), std::nullopt);
+}
+
+TEST_F(Files, ExpandUserPath) {
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    EXPECT_EQ(kernel::ExpandUserPath("~/Printed"), home + "/Printed");
+    EXPECT_EQ(kernel::ExpandUserPath("~"), home);
+    EXPECT_EQ(kernel::ExpandUserPath("~other/x"), "~other/x");
+    EXPECT_EQ(kernel::ExpandUserPath("/abs/~"), "/abs/~");
+}
+
+TEST_F(Files, TextMode) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* lines;
+    } cases[] = {
+        {"CR LF reads as LF", "one\r\ntwo\r\n", "one\n|two\n|"},
+        {"a lone CR stays", "a\rb\n\r", "a\rb\n|\r|"},
+        {"Ctrl+Z ends the file", "keep\n\x1Agone\n", "keep\n|"},
+        {"Ctrl+Z mid-line", "ke\x1Ap", "ke|"},
+        {"no final newline", "last", "last|"},
+        {"empty file", "", ""},
+        {"NUL bytes pass through", std::string("a\0b\n", 4), "a|"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadAll(Make("t.txt", c.bytes)), c.lines) << c.what;
+}
+
+TEST_F(Files, LinesLongerThanTheRoomAndCrLfAcrossBlocks) {
+    // A CR at the end of one read block and its LF at the start of the next still make one LF.
+    std::string text(16383, 'x');
+    text += "\r\nend";
+    std::string got = ReadAll(Make("big.txt", text), 20000);
+    EXPECT_EQ(got, std::string(16383, 'x') + "\n|end|");
+    EXPECT_EQ(ReadAll(Make("s.txt", "abcdefg\n"), 4), "abc|def|g\n|");
+}
+
+TEST_F(Files, ReadErrorIsNotEndOfFile) {
+    MkDir("folder");
+    TEXTFILE* f = TextOpen((dir_ + "/FOLDER").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[64];
+    EXPECT_EQ(TextGets(buf, sizeof buf, f), nullptr);
+    EXPECT_TRUE(TextError(f));
+    EXPECT_FALSE(TextEof(f));
+    TextClose(f);
+    EXPECT_EQ(TextOpen((dir_ + "/none.txt").c_str(), "r"), nullptr);
+    EXPECT_EQ(TextOpen(Make("w.txt").c_str(), "w"), nullptr) << "read only";
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// WIN.INI: the text grammar on odd files, the API's buffer rules, the file and the default profile.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kernel/profile.h"
+#include "win/kernel.h"
+
+namespace {
+
+using kernel::profile::FindValue;
+using kernel::profile::KeyNames;
+using kernel::profile::SetValue;
+
+std::string Value(std::string_view text, const char* s, const char* k) { return FindValue(text, s, k).value_or("<none>"); }
+
+TEST(ProfileText, NamesIgnoreCaseAndValuesAreTrimmed) {
+    const char* text =
+        "; leading comment\n"
+        "[Windows]\n"
+        "  Device =  PDF Printer,PDF,PDF:  \n"
+        ";device=commented out\n"
+        "Beep=yes ; not a comment\n"
+        "[intl]\r\n"
+        "sDecimal=,\r\n";
+    EXPECT_EQ(Value(text, "windows", "DEVICE"), "PDF Printer,PDF,PDF:");
+    EXPECT_EQ(Value(text, "WINDOWS", "beep"), "yes ; not a comment");
+    EXPECT_EQ(Value(text, "intl", "sdecimal"), ",");
+    EXPECT_EQ(Value(text, "intl", "device"), "<none>");
+    EXPECT_EQ(Value(text, "nosuch", "device"), "<none>");
+}
+
+TEST(ProfileText, OddFiles) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* section;
+        const char* key;
+        const char* expect;
+    } cases[] = {
+        {"first of duplicate keys", "[s]\nk=1\nK=2\n", "s", "k", "1"},
+        {"first of duplicate sections", "[s]\na=1\n[S]\na=2\nb=3\n", "s", "b", "<none>"},
+        {"no final newline", "[s]\nk=last", "s", "k", "last"},
+        {"empty value", "[s]\nk=\n", "s", "k", ""},
+        {"value with =", "[s]\nk=a=b\n", "s", "k", "a=b"},
+        {"section without ]", "[s\nk=v\n", "s", "k", "v"},
+        {"line without =", "[s]\njunk\nk=v\n", "s", "k", "v"},
+        {"key before any section", "k=v\n[s]\n", "s", "k", "<none>"},
+        {"overlong line", "[s]\nk=" + std::string(100000, 'x') + "\nm=ok\n", "s", "m", "ok"},
+        {"NUL bytes end lines", std::string("[s]\nk=a\0m=b\n", 12), "s", "m", "b"},
+        {"binary garbage", "\x01\xFF\xFE[\x80\n\x1A=\x02\n[s]\nk=v\n", "s", "k", "v"},
+        {"empty text", "", "s", "k", "<none>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Value(c.text, c.section, c.key), c.expect) << c.what;
+    EXPECT_EQ(Value("[s]\nk=" + std::string(100000, 'x') + "\n", "s", "k").size(), 100000u);
+}
+
+TEST(ProfileText, KeyNamesInFileOrderOnce) {
+    const char* text = "[devices]\nB=1\n; c=x\nA=2\nb=3\n\n[other]\nz=1\n";
+    EXPECT_EQ(KeyNames(text, "DEVICES"), (std::vector<std::string>{"B", "A"}));
+    EXPECT_TRUE(KeyNames(text, "missing").empty());
+}
+
+TEST(ProfileText, SetValueKeepsCommentsAndOrder) {
+    const char* text = "; top\n[a]\nx=1\n; note\ny=2\n\n[b]\nz=3\n";
+    EXPECT_EQ(SetValue(text, "A", "Y", "20"), "; top\n[a]\nx=1\n; note\nY=20\n\n[b]\nz=3\n");
+    EXPECT_EQ(SetValue(text, "a", "w", "0"), "; top\n[a]\nx=1\n; note\ny=2\nw=0\n\n[b]\nz=3\n");
+    EXPECT_EQ(SetValue(text, "c", "k", "v"), std::string(text) + "\n[c]\nk=v\n");
+    EXPECT_EQ(SetValue(text, "a", "x", nullptr), "; top\n[a]\n; note\ny=2\n\n[b]\nz=3\n");
+    EXPECT_EQ(SetValue(text, "a", nullptr, nullptr), "; top\n[b]\nz=3\n");
+    EXPECT_EQ(SetValue("[a]\r\nx=1\r\ny=2", "a", "x", "9"), "[a]\r\nx=9\r\ny=2");
+    EXPECT_EQ(SetValue("[a]\nx=1", "a", "y", "2"), "[a]\nx=1\ny=2\n");
+    EXPECT_EQ(SetValue("", "a", "y", "2"), "[a]\ny=2\n");
+}
+
+TEST(ProfileText, DefaultProfileNamesEveryPortItUses) {
+    auto text = kernel::profile::DefaultProfile();
+    EXPECT_EQ(Value(text, "windows", "device"), "PDF Printer,PDF,PDF:");
+    EXPECT_EQ(Value(text, "intl", "sDecimal"), ".");
+    for (const auto& name : KeyNames(text, "devices")) {
+        std::string dev = Value(text, "devices", name.c_str());
+        ASSERT_NE(Value(text, "PrinterPorts", name.c_str()), "<none>") << name;
+        std::string port = dev.substr(dev.find(',') + 1);
+        EXPECT_NE(Value(text, "ports", port.c_str()), "<none>") << port;
+    }
+    EXPECT_EQ(Value(text, "devices", "Generic / Text Only"), "TTY,TXT:");
+    EXPECT_EQ(Value(text, "ports", "LPT1:"), "cups");
+    EXPECT_EQ(Value(text, "ports", "FILE:"), "");
+}
+
+// The API over a WIN.INI in a private directory.
+class ProfileFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ost-profile-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        setenv("WINDIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("WINDIR");
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ + "/" + name, std::ios::binary) << text; }
+    std::string Read(const std::string& name) {
+        std::ifstream f(dir_ + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    std::string dir_;
+};
+
+TEST_F(ProfileFile, BuiltInProfileWhenThereIsNoFile) {
+    char buf[4096];
+    EXPECT_EQ(GetProfileString("windows", "device", "", buf, sizeof buf), 20);
+    EXPECT_STREQ(buf, "PDF Printer,PDF,PDF:");
+    // All key names: each terminated, the list ended by an empty name.
+    int n = GetProfileString("devices", nullptr, "", buf, sizeof buf);
+    std::string expect("PDF Printer\0PostScript Printer\0Generic / Text Only\0CUPS Printer\0", 64);
+    ASSERT_EQ(n, static_cast<int>(expect.size()));
+    EXPECT_EQ(std::string(buf, n + 1), expect + '\0');
+}
+
+TEST_F(ProfileFile, BufferRules) {
+    Write("win.ini", "[intl]\nsDecimal=,\nsLong=abcdefgh\nnum=123x\nneg=-4\n[e]\n");
+    char buf[64];
+    std::memset(buf, '#', sizeof buf);
+    // The file is found DOS-style: win.ini serves for WIN.INI.
+    EXPECT_EQ(GetProfileString("intl", "sLong", ".", buf, 4), 3);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(buf[4], '#');
+    EXPECT_EQ(GetProfileString("intl", "missing", "  .  ", buf, 4), 3) << "default keeps leading blanks only";
+    EXPECT_STREQ(buf, "  .");
+    EXPECT_EQ(GetProfileString("intl", "missing", nullptr, buf, 4), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(GetProfileString("intl", "sDecimal", ".", buf, 0), 0);
+    // A cut list ends with two terminators and counts size - 2.
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(GetProfileString("intl", nullptr, "", buf, 12), 10);
+    EXPECT_EQ(std::string(buf, 12), std::string("sDecimal\0s\0\0", 12));
+    EXPECT_EQ(buf[12], '#');
+    EXPECT_EQ(GetProfileString("e", nullptr, "x", buf, sizeof buf), 0) << "empty section, empty list";
+    EXPECT_EQ(buf[0], 0);
+    EXPECT_EQ(GetProfileInt("intl", "num", 7), 123u);
+    EXPECT_EQ(GetProfileInt("intl", "neg", 7), 0u);
+    EXPECT_EQ(GetProfileInt("intl", "sDecimal", 7), 0u);
+    EXPECT_EQ(GetProfileInt("intl", "missing", 7), 7u);
+}
+
+TEST_F(ProfileFile, WriteCreatesFromTheDefaultThenEditsInPlace) {
+    ASSERT_TRUE(WriteProfileString("windows", "device", "Generic / Text Only,TTY,TXT:"));
+    std::string first = Read("WIN.INI");
+    EXPECT_NE(first.find("[PrinterPorts]"), std::string::npos) << "created from the built-in profile";
+    char buf[128];
+    GetProfileString("windows", "device", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "Generic / Text Only,TTY,TXT:");
+    GetProfileString("intl", "sDecimal", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, ".");
+
+    Write("WIN.INI", "; mine\n[windows]\ndevice=X,Y,Z:\n");
+    ASSERT_TRUE(WriteProfileString("Windows", "Device", "A,B,C:"));
+    ASSERT_TRUE(WriteProfileString("ports", "COM1:", "cups:laser"));
+    EXPECT_EQ(Read("WIN.INI"), "; mine\n[windows]\nDevice=A,B,C:\n\n[ports]\nCOM1:=cups:laser\n");
+    EXPECT_FALSE(WriteProfileString("ports", "bad\nkey", "v"));
+    EXPECT_FALSE(WriteProfileString("ports", "k", "two\nlines"));
+    int entries = 0;
+    DIR* d = opendir(dir_.c_str());
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(entries, 1) << "no temporary file left behind";
+}
+
+TEST_F(ProfileFile, DefaultDirectoryFollowsXdg) {
+    unsetenv("WINDIR");
+    const char* old = getenv("XDG_CONFIG_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    char buf[512];
+    GetWindowsDirectory(buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), dir_ + "/ostrel");
+    ASSERT_TRUE(WriteProfileString("intl", "sDecimal", ","));
+    EXPECT_NE(Read("ostrel/WIN.INI").find("sDecimal=,"), std::string::npos);
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
