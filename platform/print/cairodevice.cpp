@@ -119,7 +119,11 @@ int CairoPageDevice::StatusCode() {
     cairo_status_t st = cr_ ? cairo_status(cr_) : CAIRO_STATUS_SUCCESS;
     if (st == CAIRO_STATUS_SUCCESS && surface_) st = cairo_surface_status(surface_);
     if (st == CAIRO_STATUS_SUCCESS) return 0;
-    return st == CAIRO_STATUS_NO_MEMORY ? SP_OUTOFMEMORY : SP_ERROR;
+    if (st == CAIRO_STATUS_NO_MEMORY) return SP_OUTOFMEMORY;
+    // With the spool stream intact, a write error is cairo's own temporary file (PostScript pages
+    // are kept there until the end): spooling all the same.
+    if (st == CAIRO_STATUS_WRITE_ERROR && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) return SP_OUTOFDISK;
+    return SP_ERROR;
 }
 
 int CairoPageDevice::NewImagePage() {

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+
+#include "kernel/codepage.h"
 
 namespace print {
 namespace {
@@ -104,61 +107,16 @@ bool FindFont(const std::string& family, bool want_fixed, int weight, bool itali
     return ok;
 }
 
-bool DecodeUtf8(std::string_view s, size_t i, uint32_t* cp, size_t* len) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n;
-    uint32_t v;
-    if (c < 0x80) {
-        *cp = c;
-        *len = 1;
-        return true;
-    } else if ((c & 0xE0) == 0xC0) {
-        n = 1;
-        v = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        n = 2;
-        v = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        n = 3;
-        v = c & 0x07;
-    } else {
-        return false;
-    }
-    if (i + static_cast<size_t>(n) >= s.size()) return false;
-    for (int k = 1; k <= n; ++k) {
-        unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((d & 0xC0) != 0x80) return false;
-        v = (v << 6) | (d & 0x3F);
-    }
-    static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-    *cp = v;
-    *len = static_cast<size_t>(n) + 1;
-    return true;
-}
-
-// Windows-1252 for the bytes 0x80..0x9F; the rest of the high half is Latin-1.
-uint32_t Cp1252(unsigned char c) {
-    static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    return c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
-}
-
 }  // namespace
 
 std::vector<Char> DecodeText(std::string_view text) {
     std::vector<Char> out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        uint32_t cp;
-        size_t len;
-        if (!DecodeUtf8(text, i, &cp, &len)) {
-            cp = Cp1252(static_cast<unsigned char>(text[i]));
-            len = 1;
-        }
-        out.push_back({cp, i, len});
+        size_t len = 1;
+        char32_t cp = kernel::DecodeChar(text.substr(i), &len);
+        if (len == 0) len = 1;
+        out.push_back({static_cast<uint32_t>(cp), i, len});
         i += len;
     }
     return out;

@@ -23,8 +23,7 @@ struct FaceInfo {
 // Families with a scalable font, each once, sorted by name (letter case ignored).
 const std::vector<FaceInfo>& ScalableFaces();
 
-// One decoded character of a text in the layer's code page: UTF-8, where a byte that is not part
-// of a valid sequence stands for itself as in Windows-1252.
+// One decoded character of a text in the layer's code page.
 struct Char {
     uint32_t code;
     size_t offset;  // bytes into the text

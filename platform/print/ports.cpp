@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/files.h"
 #include "win/kernel.h"
 
 namespace print {
@@ -27,13 +28,7 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-std::string ExpandHome(std::string_view path) {
-    if (!path.empty() && path[0] == '~' && (path.size() == 1 || path[1] == '/')) {
-        const char* home = std::getenv("HOME");
-        if (home && *home) return std::string(home) + std::string(path.substr(1));
-    }
-    return std::string(path);
-}
+std::string ExpandHome(std::string_view path) { return kernel::ExpandUserPath(path); }
 
 Destination ParsePortValue(std::string_view value) {
     Destination d;

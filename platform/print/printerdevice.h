@@ -25,7 +25,7 @@ public:
     PrinterDevice(DriverInfo info, std::string device, std::string port);
     ~PrinterDevice() override;
 
-    int Escape(HDC hdc, int escape, int count, const char* in, void* out) final;
+    int Escape(HDC hdc, int escape, int count, const char* in, void* out) override;
 
     bool InJob() const { return job_ != nullptr; }
     int JobId() const;

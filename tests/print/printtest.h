@@ -1,0 +1,153 @@
+// Shared fixture of the printing tests: a private profile, spool directory and output folder,
+// drivers loaded from the bin directory, and a small document printer.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gdi/device.h"
+#include "kernel/eventlog.h"
+#include "win/user.h"
+
+namespace printtest {
+
+namespace fs = std::filesystem;
+
+inline std::string BinDir() {
+    const char* d = std::getenv("OST_BIN_DIR");
+    return d ? d : ".";
+}
+
+inline std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+// Runs a shell command and returns its standard output.
+inline std::string Shell(const std::string& cmd) {
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+    return out;
+}
+
+inline std::vector<fs::path> FilesIn(const fs::path& dir) {
+    std::vector<fs::path> out;
+    if (!fs::exists(dir)) return out;
+    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The value pdfinfo gives for a key ("Pages", "Title"), blanks trimmed.
+inline std::string PdfInfo(const fs::path& pdf, const std::string& key) {
+    std::istringstream in(Shell("pdfinfo '" + pdf.string() + "' 2>/dev/null"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) != 0) continue;
+        size_t at = line.find_first_not_of(' ', key.size() + 1);
+        return at == std::string::npos ? std::string() : line.substr(at);
+    }
+    return {};
+}
+
+class Driver {
+public:
+    explicit Driver(const std::string& name) {
+        handle_ = dlopen((BinDir() + "/" + name + ".DRV").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_) create_ = reinterpret_cast<gdi::DriverCreateFn>(dlsym(handle_, gdi::kDriverCreateExport));
+    }
+    ~Driver() {
+        if (handle_) dlclose(handle_);
+    }
+    bool loaded() const { return create_ != nullptr; }
+    std::unique_ptr<gdi::Device> Create(const char* device, const char* port, const DEVMODE* dm = nullptr) {
+        return std::unique_ptr<gdi::Device>(create_ ? create_(device, port, dm) : nullptr);
+    }
+    void* Symbol(const char* name) { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+private:
+    void* handle_ = nullptr;
+    gdi::DriverCreateFn create_ = nullptr;
+};
+
+constexpr HDC kHdc = 0x1234;
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ostprint.XXXXXX";
+        root_ = mkdtemp(tmpl);
+        fs::create_directories(root_ / "win");
+        setenv("WINDIR", (root_ / "win").c_str(), 1);
+        setenv("OST_SPOOL_DIR", (root_ / "spool").c_str(), 1);
+        setenv("HOME", (root_ / "home").c_str(), 1);
+        unsetenv("OST_RECORD_SCRIPT");
+        unsetenv("OST_RECORD_LOG");
+        SetPorts("OUT:=dir:" + (root_ / "out").string() + "\n");
+        kernel::TakeEvents();
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Writes WIN.INI with the given [ports] lines.
+    void SetPorts(const std::string& lines, const std::string& extra = "") {
+        WriteFile(root_ / "win" / "WIN.INI", "[ports]\n" + lines + extra);
+    }
+    fs::path out() const { return root_ / "out"; }
+    fs::path spool() const { return root_ / "spool"; }
+
+    // Prints `pages` pages of `lines` lines each through the escapes; the first failing escape's
+    // result, or the ENDDOC result.
+    static int PrintPages(gdi::Device& dev, const std::string& doc, int pages, const std::vector<std::string>& lines,
+                          bool enddoc = true) {
+        int r = dev.Escape(kHdc, STARTDOC, static_cast<int>(doc.size()), doc.c_str(), nullptr);
+        if (r <= 0) return r;
+        auto font = dev.DefaultFont();
+        gdi::DrawState st;
+        st.font = font.get();
+        int h = font->Metrics().tmHeight;
+        for (int p = 0; p < pages; ++p) {
+            int y = 0;
+            for (const std::string& l : lines) {
+                dev.DrawText(st, 0, y, l);
+                y += h;
+            }
+            r = dev.Escape(kHdc, NEWFRAME, 0, nullptr, nullptr);
+            if (r <= 0) return r;
+        }
+        return enddoc ? dev.Escape(kHdc, ENDDOC, 0, nullptr, nullptr) : r;
+    }
+
+    // Print-job events logged since the last call.
+    static std::vector<json::Value> JobEvents() {
+        std::vector<json::Value> out;
+        for (auto& e : kernel::TakeEvents())
+            if (e.get("type").as_string() == "printjob") out.push_back(e);
+        return out;
+    }
+
+    fs::path root_;
+};
+
+}  // namespace printtest
