@@ -23,6 +23,13 @@ struct Dest {
     }
 };
 
+// The server's last message without its closing full stop, for our own sentences.
+std::string LastError() {
+    std::string e = cupsLastErrorString() ? cupsLastErrorString() : "";
+    while (!e.empty() && (e.back() == '.' || e.back() == ' ')) e.pop_back();
+    return e;
+}
+
 std::string Describe(const std::string& queue) { return queue.empty() ? "the default CUPS printer" : "the CUPS queue " + queue; }
 
 }  // namespace
@@ -50,7 +57,7 @@ DeliveryResult SubmitToCups(const std::string& queue, const Output& out) {
     int job_id = 0;
     ipp_status_t st = cupsCreateDestJob(CUPS_HTTP_DEFAULT, d.dest, info, &job_id, out.document.c_str(), n_options, options);
     if (st > IPP_STATUS_OK_CONFLICTING || job_id <= 0) {
-        r.error = Describe(queue) + " refused the job: " + cupsLastErrorString();
+        r.error = Describe(queue) + " refused the job: " + LastError();
     } else {
         bool ok = true;
         for (size_t i = 0; ok && i < out.parts.size(); ++i) {
@@ -58,7 +65,7 @@ DeliveryResult SubmitToCups(const std::string& queue, const Output& out) {
             std::string docname = out.document + (out.parts.size() > 1 ? " " + std::to_string(i + 1) : "");
             if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.dest, info, job_id, docname.c_str(), out.mime.c_str(), 0,
                                       nullptr, last) != HTTP_STATUS_CONTINUE) {
-                r.error = "cannot send the document to " + Describe(queue) + ": " + cupsLastErrorString();
+                r.error = "cannot send the document to " + Describe(queue) + ": " + LastError();
                 ok = false;
                 break;
             }
@@ -78,14 +85,14 @@ DeliveryResult SubmitToCups(const std::string& queue, const Output& out) {
                 }
                 if (n == 0) break;
                 if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, buf, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
-                    r.error = "the connection to " + Describe(queue) + " failed: " + cupsLastErrorString();
+                    r.error = "the connection to " + Describe(queue) + " failed: " + LastError();
                     ok = false;
                 }
             }
             if (fd >= 0) close(fd);
             ipp_status_t fin = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest, info);
             if (ok && fin > IPP_STATUS_OK_CONFLICTING) {
-                r.error = Describe(queue) + " did not take the document: " + cupsLastErrorString();
+                r.error = Describe(queue) + " did not take the document: " + LastError();
                 ok = false;
             }
         }
