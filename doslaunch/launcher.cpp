@@ -205,12 +205,15 @@ int DosMain(int argc, char **argv)
 {
     char *command;
     char *path;
+    char *only[1];
 
-    if (argc < 1)
-        return EXIT_WINFAILED;
-    path = PROGRAMPATH(argv[0]);
+    path = PROGRAMPATH(argc > 0 ? argv[0] : NULL);
     if (!path)
         FATALERROR(EXIT_NOMEMORY);
+    if (argc < 1) {
+        argc = 1;
+        argv = only;
+    }
     argv[0] = path;
     command = MAKECOMMAND(argc, argv);
     if (!command)

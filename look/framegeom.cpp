@@ -99,3 +99,19 @@ int CHOOSEFRAME(int nKind, BOOL bListBoxClass, LONG lStyle, BOOL FAR *lpbDialog)
         return FRAME_NONE;
     }
 }
+
+BOOL ISLISTBOXCLASS(LPCSTR lpszClass)
+{
+    char szClass[32];
+    char szListBox[8];
+    int i;
+
+    for (i = 0; i < 32; i++)
+        szClass[i] = 0;
+    for (i = 0; i < 31 && lpszClass[i]; i++)
+        szClass[i] = lpszClass[i];
+    lstrcpy(szListBox, "listbox");
+    AnsiLower(szClass);
+    AnsiLower(szListBox);
+    return lstrcmp(szClass, szListBox) == 0;
+}

@@ -40,7 +40,10 @@ void MAKEFRAME(FRAME FAR *lpFrame, int nFrame, int cw, int ch, int ww, int wh);
    goes on the dialog's own client area rather than on the control. */
 int CHOOSEFRAME(int nKind, BOOL bListBoxClass, LONG lStyle, BOOL FAR *lpbDialog);
 
-/* Whether a class name names the list box class, letter case ignored (with the painters). */
+/* Draws the frame's polylines into hdc, the shadow lines in crShadow; the context keeps its pen. */
+void DRAWFRAMELINES(HDC hdc, const FRAME FAR *lpFrame, COLORREF crShadow);
+
+/* Whether a class name names the list box class, letter case ignored. */
 BOOL ISLISTBOXCLASS(LPCSTR lpszClass);
 
 #endif

@@ -8,8 +8,6 @@ static void PAINTFRAME(HWND hDlg, int id, int nFrame)
     HDC hdc;
     RECT rcClient, rcWindow;
     FRAME frame;
-    HPEN hpenOld, hpenShadow = 0, hpenWhite, hpenBlack;
-    int i, j;
 
     hwnd = id ? GetDlgItem(hDlg, id) : hDlg;
     if (!hwnd)
@@ -21,35 +19,7 @@ static void PAINTFRAME(HWND hDlg, int id, int nFrame)
         return;
     MAKEFRAME(&frame, nFrame, rcClient.right, rcClient.bottom, rcWindow.right - rcWindow.left,
               rcWindow.bottom - rcWindow.top);
-
-    hpenWhite = (HPEN)GetStockObject(WHITE_PEN);
-    /* The context's own pen is the black one; keep it to draw with and to select back. */
-    hpenOld = (HPEN)SelectObject(hdc, hpenWhite);
-    hpenBlack = hpenOld;
-    for (i = 0; i < frame.nLines; i++) {
-        FRAMELINE FAR *lpLine = &frame.line[i];
-        HPEN hpen;
-        if (lpLine->nPen == FRAMEPEN_SHADOW) {
-            if (!hpenShadow)
-                hpenShadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-            hpen = hpenShadow;
-        } else {
-            hpen = lpLine->nPen == FRAMEPEN_WHITE ? hpenWhite : hpenBlack;
-        }
-        if (hpen)
-            SelectObject(hdc, hpen);
-        /* Drop the shadow pen as soon as another pen has replaced it. */
-        if (hpenShadow && hpen != hpenShadow) {
-            DeleteObject(hpenShadow);
-            hpenShadow = 0;
-        }
-        MoveTo(hdc, lpLine->pt[0].x, lpLine->pt[0].y);
-        for (j = 1; j < lpLine->nPoints; j++)
-            LineTo(hdc, lpLine->pt[j].x, lpLine->pt[j].y);
-    }
-    SelectObject(hdc, hpenOld);
-    if (hpenShadow)
-        DeleteObject(hpenShadow);
+    DRAWFRAMELINES(hdc, &frame, GetSysColor(COLOR_BTNSHADOW));
     ReleaseDC(hwnd, hdc);
 }
 
@@ -76,22 +46,6 @@ void SUNKENEDGE(HWND hDlg, int id)
 void LISTBOXFRAME(HWND hDlg, int id)
 {
     PAINTFRAME(hDlg, id, FRAME_LISTBOX);
-}
-
-BOOL ISLISTBOXCLASS(LPCSTR lpszClass)
-{
-    char szClass[32];
-    char szListBox[8];
-    int i;
-
-    for (i = 0; i < 32; i++)
-        szClass[i] = 0;
-    for (i = 0; i < 31 && lpszClass[i]; i++)
-        szClass[i] = lpszClass[i];
-    lstrcpy(szListBox, "listbox");
-    AnsiLower(szClass);
-    AnsiLower(szListBox);
-    return lstrcmp(szClass, szListBox) == 0;
 }
 
 BOOL CTLREPAINT(HWND hDlg, WPARAM wParam, LPARAM lParam)

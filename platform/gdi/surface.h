@@ -35,6 +35,14 @@ void DeleteSurfaceDC(HDC hdc);
 // The surface a DC draws into (window DCs, and memory DCs with their selected bitmap), or null.
 Surface* SurfaceOfDC(HDC hdc);
 
+// Where the surface's pixel (0,0) lies on the screen (the top-level window's position). Brush
+// origins are screen points, so pattern brushes line up across windows; (0,0) until set.
+void SetSurfaceScreenOrigin(Surface* s, POINT screen);
+
+// FillRect and FrameRect accept (HBRUSH)(COLOR_x + 1) in place of a brush, as Windows did; USER
+// supplies the system colours through this.
+void SetSystemColorSource(COLORREF (*color_of)(int index));
+
 // The screen's size, used by GetDeviceCaps of screen DCs; set by the display driver at start.
 void SetScreenSize(int width, int height);
 

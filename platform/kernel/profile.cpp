@@ -1,6 +1,9 @@
 // Reading and editing profile text: the line grammar of WIN.INI over a string.
 #include "kernel/profile.h"
 
+#include <set>
+
+#include "kernel/codepage.h"
 #include "kernel/files.h"
 
 namespace kernel::profile {
@@ -53,6 +56,13 @@ std::vector<Line> Lines(std::string_view text) {
 
 bool Same(std::string_view a, std::string_view b) { return SameNameIgnoringCase(a, b); }
 
+// A name in one case, for sets of names: a damaged file may hold very many.
+std::string Folded(std::string_view s) {
+    std::u32string d = DecodeAnsi(s);
+    for (char32_t& c : d) c = LowerChar(c);
+    return std::string(reinterpret_cast<const char*>(d.data()), d.size() * sizeof(char32_t));
+}
+
 // Index range [first, last) of the lines in the first section called `section`; first is the
 // header's index. nullopt when there is no such section.
 struct Range {
@@ -68,6 +78,12 @@ std::optional<Range> FindSection(const std::vector<Line>& lines, std::string_vie
     return std::nullopt;
 }
 
+// A value wholly in single or double quotes is read without them (so it can keep its blanks).
+std::string Unquoted(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
 }  // namespace
 
 std::optional<std::string> FindValue(std::string_view text, std::string_view section, std::string_view key) {
@@ -75,7 +91,7 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
     auto r = FindSection(lines, section);
     if (!r) return std::nullopt;
     for (size_t i = r->header + 1; i < r->end; ++i)
-        if (lines[i].kind == Line::Entry && Same(lines[i].name, Trim(key))) return std::string(lines[i].value);
+        if (lines[i].kind == Line::Entry && Same(lines[i].name, Trim(key))) return Unquoted(lines[i].value);
     return std::nullopt;
 }
 
@@ -84,23 +100,17 @@ std::vector<std::string> KeyNames(std::string_view text, std::string_view sectio
     std::vector<std::string> names;
     auto r = FindSection(lines, section);
     if (!r) return names;
-    for (size_t i = r->header + 1; i < r->end; ++i) {
-        if (lines[i].kind != Line::Entry) continue;
-        bool seen = false;
-        for (const auto& n : names) seen = seen || Same(n, lines[i].name);
-        if (!seen) names.emplace_back(lines[i].name);
-    }
+    std::set<std::string> seen;
+    for (size_t i = r->header + 1; i < r->end; ++i)
+        if (lines[i].kind == Line::Entry && seen.insert(Folded(lines[i].name)).second) names.emplace_back(lines[i].name);
     return names;
 }
 
 std::vector<std::string> SectionNames(std::string_view text) {
     std::vector<std::string> names;
-    for (const auto& l : Lines(text)) {
-        if (l.kind != Line::Section) continue;
-        bool seen = false;
-        for (const auto& n : names) seen = seen || Same(n, l.name);
-        if (!seen) names.emplace_back(l.name);
-    }
+    std::set<std::string> seen;
+    for (const auto& l : Lines(text))
+        if (l.kind == Line::Section && seen.insert(Folded(l.name)).second) names.emplace_back(l.name);
     return names;
 }
 

@@ -3,8 +3,8 @@
 //
 // Format: "[section]" lines open a section; "key=value" lines inside one are entries; lines that
 // start with ';' are comments; anything else is ignored. Section and key names compare with case
-// ignored; blanks around names and values are dropped. The first section of a name is the one
-// used, and within it the first entry of a key.
+// ignored; blanks around names and values are dropped, and so are quotes around a whole value.
+// The first section of a name is the one used, and within it the first entry of a key.
 #pragma once
 
 #include <optional>

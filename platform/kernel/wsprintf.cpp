@@ -4,6 +4,7 @@
 // Arguments on this 64-bit platform: a plain conversion reads an int (what a 16-bit or int value
 // is promoted to) and keeps its low 16 bits; an l conversion reads a long and keeps its low 32
 // bits, so both a LONG (promoted to int) and a long work on this ABI; %s reads a char pointer.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -124,8 +125,9 @@ int wvsprintf(LPSTR out, LPCSTR fmt, va_list args) {
             }
             case 's': {
                 const char* s = va_arg(args, const char*);
-                // Read no further than could ever be shown.
-                Text(r, sp, s ? std::string_view(s, strnlen(s, kLimit)) : std::string_view("(null)"));
+                // Read no further than could ever be shown: a precision may bound an unterminated array.
+                size_t most = sp.precision >= 0 ? std::min(kLimit, static_cast<size_t>(sp.precision)) : kLimit;
+                Text(r, sp, s ? std::string_view(s, strnlen(s, most)) : std::string_view("(null)"));
                 break;
             }
             default:  // %% and unknown types print the character itself

@@ -57,9 +57,14 @@ protected:
 
     Result Run(std::vector<std::string> args, std::vector<std::string> extraEnv = {})
     {
+        return RunProgram(probe_, std::move(args), std::move(extraEnv));
+    }
+
+    Result RunProgram(const fs::path& program, std::vector<std::string> args, std::vector<std::string> extraEnv = {})
+    {
         std::vector<std::string> env = {"PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin"};
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        args.insert(args.begin(), probe_.string());
+        args.insert(args.begin(), program.string());
         std::vector<char*> argv, envp;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -96,12 +101,12 @@ protected:
         return s;
     }
 
-    std::string Banners(bool closing) const
+    static std::string Banners(bool closing, const std::string& name = "AbcDEF.")
     {
         std::string notice = szNotice;
-        std::string s = "\n\nLoading MS Windows and Corvane's AbcDEF.\n" + notice + " \n\n";
+        std::string s = "\n\nLoading MS Windows and Corvane's " + name + "\n" + notice + " \n\n";
         if (closing)
-            s += "\n\nThank you for using Corvane's AbcDEF.\n" + notice + " \n\n";
+            s += "\n\nThank you for using Corvane's " + name + "\n" + notice + " \n\n";
         return s;
     }
 
@@ -156,5 +161,16 @@ TEST_F(Launcher, ShellCharactersInAFileNameReachWinAsText)
     for (auto f : {"MARK1", "MARK2", "MARK3", "MARK4"})
         EXPECT_FALSE(fs::exists(dir_ / f)) << f;
 }
+
+#ifdef OST_OSTREL
+TEST_F(Launcher, TheProgramStartedFromAPlainShellRunsItsLauncher)
+{
+    FakeWin(0);
+    Result r = RunProgram(OST_OSTREL, {"report.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, Banners(true, "OstREL"));
+    EXPECT_EQ(ReadAll(dir_ / "argv"), Upper(fs::canonical(OST_OSTREL).string()) + "\nREPORT.TXT\n");
+}
+#endif
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -51,6 +54,9 @@ TEST(ProfileText, OddFiles) {
         {"no final newline", "[s]\nk=last", "s", "k", "last"},
         {"empty value", "[s]\nk=\n", "s", "k", ""},
         {"value with =", "[s]\nk=a=b\n", "s", "k", "a=b"},
+        {"quoted value keeps its blanks", "[s]\nk=\" a b \"\n", "s", "k", " a b "},
+        {"quotes inside stay", "[s]\nk=say \"hi\"\n", "s", "k", "say \"hi\""},
+        {"a lone quote stays", "[s]\nk=\"\n", "s", "k", "\""},
         {"section without ]", "[s\nk=v\n", "s", "k", "v"},
         {"line without =", "[s]\njunk\nk=v\n", "s", "k", "v"},
         {"key before any section", "k=v\n[s]\n", "s", "k", "<none>"},
@@ -67,6 +73,10 @@ TEST(ProfileText, KeyNamesInFileOrderOnce) {
     const char* text = "[devices]\nB=1\n; c=x\nA=2\nb=3\n\n[other]\nz=1\n";
     EXPECT_EQ(KeyNames(text, "DEVICES"), (std::vector<std::string>{"B", "A"}));
     EXPECT_TRUE(KeyNames(text, "missing").empty());
+    // A damaged file may hold a huge section; listing it stays linear enough to finish.
+    std::string big = "[s]\n";
+    for (int i = 0; i < 200000; ++i) big += "k" + std::to_string(i) + "=v\nK" + std::to_string(i) + "=dup\n";
+    EXPECT_EQ(KeyNames(big, "s").size(), 200000u);
 }
 
 TEST(ProfileText, SetValueKeepsCommentsAndOrder) {
@@ -79,6 +89,33 @@ TEST(ProfileText, SetValueKeepsCommentsAndOrder) {
     EXPECT_EQ(SetValue("[a]\r\nx=1\r\ny=2", "a", "x", "9"), "[a]\r\nx=9\r\ny=2");
     EXPECT_EQ(SetValue("[a]\nx=1", "a", "y", "2"), "[a]\nx=1\ny=2\n");
     EXPECT_EQ(SetValue("", "a", "y", "2"), "[a]\ny=2\n");
+}
+
+// Random damaged texts: whatever the text, an entry just written reads back, and the rest of the
+// profile still reads as before.
+TEST(ProfileText, WriteThenReadOnRandomText) {
+    const std::string pieces[] = {"[", "]", "=", "\n", "\r\n", ";", std::string(1, '\0'), "a", "B", " ", "s", "k", "\xC3\xA9", "\x1A"};
+    const char* names[] = {"s", "S", "a", "k"};
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        int n = rng() % 40;
+        for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+        const char* sec = names[rng() % 4];
+        const char* key = names[rng() % 4];
+        const char* other = names[rng() % 4];
+        std::string value = "v" + std::to_string(round);
+        std::string edited = SetValue(text, sec, key, value.c_str());
+        ASSERT_EQ(Value(edited, sec, key), value) << "text: " << testing::PrintToString(text);
+        if (strcasecmp(other, key) != 0) {
+            ASSERT_EQ(Value(edited, sec, other), Value(text, sec, other)) << testing::PrintToString(text);
+        }
+        std::string removed = SetValue(edited, sec, key, nullptr);
+        ASSERT_NE(Value(removed, sec, key), value) << testing::PrintToString(text);
+        if (Value(text, sec, key) == "<none>") {
+            ASSERT_EQ(Value(removed, sec, key), "<none>") << testing::PrintToString(text);
+        }
+    }
 }
 
 TEST(ProfileText, DefaultProfileNamesEveryPortItUses) {

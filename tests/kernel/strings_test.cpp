@@ -145,6 +145,10 @@ TEST_F(Strings, WsprintfStrings) {
         wsprintf(buf, c.fmt, c.arg);
         EXPECT_STREQ(buf, c.expect) << c.fmt;
     }
+    // A precision bounds the read: the argument need not be terminated.
+    const char name[3] = {'a', 'b', 'c'};
+    wsprintf(buf, "%.3s!", name);
+    EXPECT_STREQ(buf, "abc!");
 }
 
 TEST_F(Strings, WsprintfStopsAtItsLimit) {

@@ -181,4 +181,17 @@ TEST(FrameChoice, ByKindClassAndStyle)
     }
 }
 
+TEST(FrameChoice, ListBoxClassIgnoresLetterCase)
+{
+    struct Case {
+        const char* cls;
+        BOOL want;
+    } cases[] = {
+        {"listbox", TRUE}, {"ListBox", TRUE}, {"LISTBOX", TRUE}, {"combobox", FALSE},
+        {"listbox2", FALSE}, {"listbo", FALSE}, {"", FALSE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ISLISTBOXCLASS(c.cls), c.want) << c.cls;
+}
+
 }  // namespace

@@ -181,6 +181,7 @@ typedef struct tagBITMAPINFO {
 } BITMAPINFO, *LPBITMAPINFO;
 
 #define BI_RGB 0
+#define CBM_INIT 0x04L
 #define DIB_RGB_COLORS 0
 
 /* ---- Raster operations ---- */

@@ -8,7 +8,11 @@
 
 WINAPI_BEGIN
 
-/* ---- Global and local memory ---- */
+/* ---- Global and local memory ----
+   Blocks live behind 16-bit handles. A moveable block has a lock count (GlobalFlags' low byte) and
+   never moves while locked; a fixed block's count stays 0. Freeing a locked block fails (the handle
+   comes back). Global blocks stop at about 16 MB, local ones at 0xFFF0 bytes. Allocations can be
+   made to fail for tests: WIN_FAIL_ALLOC, see kernel/faults.h. */
 #define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_NOCOMPACT 0x0010
@@ -50,16 +54,26 @@ WINAPI_EXPORT HLOCAL LocalFree(HLOCAL h);
 WINAPI_EXPORT UINT LocalSize(HLOCAL h);
 WINAPI_EXPORT UINT LocalFlags(HLOCAL h);
 
-/* ---- Profile (WIN.INI) ---- */
+/* ---- Profile (WIN.INI) ----
+   WIN.INI is $WINDIR/WIN.INI, by default ${XDG_CONFIG_HOME:-$HOME/.config}/ostrel/WIN.INI (found
+   DOS-style); without one a built-in profile is served. Sections and keys ignore case; values are
+   trimmed; a null key lists the section's key names, each terminated, ended by an empty name (a cut
+   list ends in two terminators and returns size - 2). Values come back as written: a "~" in a port
+   value is left for the reader to expand. WriteProfileString writes a new file atomically, creating
+   it from the built-in profile the first time; a null value deletes the key, a null key the
+   section. */
 WINAPI_EXPORT int GetProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR out, int size);
 WINAPI_EXPORT UINT GetProfileInt(LPCSTR app, LPCSTR key, int def);
 WINAPI_EXPORT BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value);
 
 /* ---- Modules ---- */
-WINAPI_EXPORT HINSTANCE LoadLibrary(LPCSTR name); /* below 32 on failure: an error code */
+/* name is a file name alone (no path; ".DLL" when it has no extension), found DOS-style in the
+   program's directory, then the system directory. Below 32 on failure: 2 not found (or a path
+   given), 11 not a loadable module, 8 out of handles. */
+WINAPI_EXPORT HINSTANCE LoadLibrary(LPCSTR name);
 WINAPI_EXPORT void FreeLibrary(HINSTANCE h);
-WINAPI_EXPORT HMODULE GetModuleHandle(LPCSTR name);
-WINAPI_EXPORT FARPROC GetProcAddress(HMODULE h, LPCSTR name);
+WINAPI_EXPORT HMODULE GetModuleHandle(LPCSTR name); /* the file name without extension, case ignored */
+WINAPI_EXPORT FARPROC GetProcAddress(HMODULE h, LPCSTR name); /* the module's own exports, by name */
 WINAPI_EXPORT int GetModuleFileName(HINSTANCE h, LPSTR out, int size);
 WINAPI_EXPORT int GetModuleUsage(HINSTANCE h);
 
@@ -76,9 +90,15 @@ WINAPI_EXPORT HGLOBAL LoadResource(HINSTANCE h, HRSRC res);
 WINAPI_EXPORT void FAR *LockResource(HGLOBAL h);
 WINAPI_EXPORT BOOL FreeResource(HGLOBAL h);
 WINAPI_EXPORT DWORD SizeofResource(HINSTANCE h, HRSRC res);
+/* Cut to size - 1 bytes (never inside a character), always terminated; 0 when there is no such
+   string. */
 WINAPI_EXPORT int LoadString(HINSTANCE h, UINT id, LPSTR out, int size);
 
-/* ---- Strings ---- */
+/* ---- Strings ----
+   In the layer's ANSI code page: UTF-8, or Windows-1252 when WIN_CODEPAGE=1252 (kernel/codepage.h).
+   wsprintf: %s %c %d %i %u %x %X, l for 32 bits, flags '-' '0' '#', width, precision; at most 1024
+   bytes with the terminator. A plain conversion takes an int argument and uses its low 16 bits, an
+   l conversion a long (a LONG works too) and uses its low 32 bits. */
 WINAPI_EXPORT LPSTR lstrcpy(LPSTR dst, LPCSTR src);
 WINAPI_EXPORT LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int size);
 WINAPI_EXPORT LPSTR lstrcat(LPSTR dst, LPCSTR src);
@@ -106,7 +126,9 @@ WINAPI_EXPORT BOOL TextError(TEXTFILE *f); /* a read failed (as opposed to the e
 WINAPI_EXPORT BOOL TextEof(TEXTFILE *f);
 WINAPI_EXPORT int TextClose(TEXTFILE *f);
 
-/* ---- Procedure instances, tasks, small services ---- */
+/* ---- Procedure instances, tasks, small services ----
+   A procedure instance is the procedure itself, tracked; making one can be made to fail
+   (kernel/faults.h). MessageBeep is recorded as the event {"type":"beep","kind":type}. */
 WINAPI_EXPORT FARPROC MakeProcInstance(FARPROC proc, HINSTANCE inst);
 WINAPI_EXPORT void FreeProcInstance(FARPROC proc);
 WINAPI_EXPORT UINT WinExec(LPCSTR cmdline, UINT show); /* above 31 on success */

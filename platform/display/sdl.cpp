@@ -1,0 +1,299 @@
+// The desktop display: one borderless SDL window per native window showing its framebuffer,
+// desktop input translated for USER, pointer warping, clipboard and a beep through SDL audio.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "display/driver.h"
+#include "display/sdlkeys.h"
+#include "gdi/surface.h"
+#include "kernel/eventloop.h"
+
+namespace display {
+namespace {
+
+// SDL picks these silently when there is no desktop; they show nothing to anyone.
+bool IsRealVideoDriver(const char* name) {
+    return name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0 &&
+           std::strcmp(name, "evdev") != 0;
+}
+
+class SdlDriver final : public Driver {
+public:
+    SdlDriver() {
+        SDL_Rect r{0, 0, 1024, 768};
+        if (SDL_GetDisplayBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
+            w_ = r.w;
+            h_ = r.h;
+        }
+        int px = 0, py = 0;
+        SDL_GetGlobalMouseState(&px, &py);
+        pointer_ = {px, py};
+        SDL_StartTextInput();
+        poll_id_ = kernel::AddPollSource([this] { return Pump(); }, 10);
+    }
+    ~SdlDriver() override {
+        kernel::RemovePollSource(poll_id_);
+        for (auto& [id, n] : natives_) SDL_DestroyWindow(n.window);
+        if (audio_) SDL_CloseAudioDevice(audio_);
+        if (audio_init_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    const char* Name() const override { return "sdl"; }
+    int ScreenWidth() const override { return w_; }
+    int ScreenHeight() const override { return h_; }
+
+    uint32_t CreateNative(gdi::Surface* surface, int x, int y, const std::string& title) override {
+        int w = std::max(1, gdi::SurfaceWidth(surface)), h = std::max(1, gdi::SurfaceHeight(surface));
+        SDL_Window* win = SDL_CreateWindow(title.c_str(), x, y, w, h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        if (!win) return 0;
+        uint32_t id = next_++;
+        natives_[id] = {win, surface, x, y};
+        by_sdl_[SDL_GetWindowID(win)] = id;
+        gdi::SetSurfaceScreenOrigin(surface, {x, y});
+        return id;
+    }
+    void DestroyNative(uint32_t id) override {
+        auto it = natives_.find(id);
+        if (it == natives_.end()) return;
+        by_sdl_.erase(SDL_GetWindowID(it->second.window));
+        SDL_DestroyWindow(it->second.window);
+        natives_.erase(it);
+    }
+    void MoveNative(uint32_t id, int x, int y) override {
+        Native* n = Find(id);
+        if (!n) return;
+        n->x = x;
+        n->y = y;
+        SDL_SetWindowPosition(n->window, x, y);
+        gdi::SetSurfaceScreenOrigin(n->surface, {x, y});
+    }
+    void ResizeNative(uint32_t id, int w, int h) override {
+        Native* n = Find(id);
+        if (!n) return;
+        SDL_SetWindowSize(n->window, std::max(1, w), std::max(1, h));
+        PresentAll(*n);
+    }
+    void ShowNative(uint32_t id, bool visible) override {
+        Native* n = Find(id);
+        if (!n) return;
+        if (visible) {
+            SDL_ShowWindow(n->window);
+            SDL_SetWindowPosition(n->window, n->x, n->y);
+            PresentAll(*n);
+        } else {
+            SDL_HideWindow(n->window);
+        }
+    }
+    void RaiseNative(uint32_t id) override {
+        if (Native* n = Find(id)) SDL_RaiseWindow(n->window);
+    }
+    void SetTitle(uint32_t id, const std::string& title) override {
+        if (Native* n = Find(id)) SDL_SetWindowTitle(n->window, title.c_str());
+    }
+    void Present(uint32_t id, const RECT& dirty) override {
+        Native* n = Find(id);
+        if (!n || dirty.right <= dirty.left || dirty.bottom <= dirty.top) return;
+        Blit(*n, dirty);
+    }
+
+    void WarpPointer(int x, int y) override {
+        SDL_WarpMouseGlobal(x, y);
+        pointer_ = {x, y};
+    }
+    POINT PointerPosition() const override { return pointer_; }
+
+    void Beep() override {
+        if (!audio_tried_) {
+            audio_tried_ = true;
+            audio_init_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            if (audio_init_) {
+                SDL_AudioSpec want{}, have{};
+                want.freq = 22050;
+                want.format = AUDIO_S16SYS;
+                want.channels = 1;
+                want.samples = 512;
+                audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+                if (audio_) rate_ = have.freq;
+            }
+        }
+        if (!audio_) return;  // no sound device: the beep is only recorded
+        // A short 880 Hz tone.
+        std::vector<int16_t> tone(static_cast<size_t>(rate_ / 10));
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<int16_t>(6000 * std::sin(2 * M_PI * 880.0 * static_cast<double>(i) / rate_));
+        SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(int16_t)));
+        SDL_PauseAudioDevice(audio_, 0);
+    }
+
+    void SetClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    std::string GetClipboardText() override {
+        char* t = SDL_GetClipboardText();
+        std::string s = t ? t : "";
+        SDL_free(t);
+        return s;
+    }
+
+private:
+    struct Native {
+        SDL_Window* window;
+        gdi::Surface* surface;
+        int x, y;
+    };
+
+    Native* Find(uint32_t id) {
+        auto it = natives_.find(id);
+        return it == natives_.end() ? nullptr : &it->second;
+    }
+
+    void PresentAll(Native& n) { Blit(n, {0, 0, gdi::SurfaceWidth(n.surface), gdi::SurfaceHeight(n.surface)}); }
+
+    void Blit(Native& n, RECT r) {
+        SDL_Surface* ws = SDL_GetWindowSurface(n.window);
+        if (!ws) return;
+        int sw = gdi::SurfaceWidth(n.surface), sh = gdi::SurfaceHeight(n.surface);
+        r.left = std::max(r.left, 0);
+        r.top = std::max(r.top, 0);
+        r.right = std::min({r.right, sw, ws->w});
+        r.bottom = std::min({r.bottom, sh, ws->h});
+        if (r.right <= r.left || r.bottom <= r.top) return;
+        const uint32_t* src = gdi::SurfacePixels(n.surface) + static_cast<size_t>(r.top) * sw + r.left;
+        SDL_LockSurface(ws);
+        auto* dst = static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(r.top) * ws->pitch +
+                    static_cast<size_t>(r.left) * ws->format->BytesPerPixel;
+        SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, SDL_PIXELFORMAT_RGB888, src, sw * 4, ws->format->format,
+                          dst, ws->pitch);
+        SDL_UnlockSurface(ws);
+        SDL_Rect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        SDL_UpdateWindowSurfaceRects(n.window, &rect, 1);
+    }
+
+    uint32_t NativeOf(Uint32 sdl_id) const {
+        auto it = by_sdl_.find(sdl_id);
+        return it == by_sdl_.end() ? 0 : it->second;
+    }
+
+    POINT ToScreen(Uint32 sdl_id, int x, int y) {
+        uint32_t id = NativeOf(sdl_id);
+        Native* n = Find(id);
+        if (!n) return {x, y};
+        int wx = n->x, wy = n->y;
+        SDL_GetWindowPosition(n->window, &wx, &wy);
+        return {wx + x, wy + y};
+    }
+
+    bool Pump() {
+        SDL_Event e;
+        bool any = false;
+        while (SDL_PollEvent(&e)) {
+            any = true;
+            Translate(e);
+        }
+        return any;
+    }
+
+    void Translate(const SDL_Event& e) {
+        InputEvent ev{};
+        switch (e.type) {
+            case SDL_MOUSEMOTION: {
+                POINT p = ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
+                // SDL clamps the pointer to the window's edge when it leaves (or is warped away):
+                // an edge position says nothing about where the pointer really is.
+                if (Native* n = Find(NativeOf(e.motion.windowID))) {
+                    int w = 0, h = 0;
+                    SDL_GetWindowSize(n->window, &w, &h);
+                    if (e.motion.x > 0 && e.motion.y > 0 && e.motion.x < w - 1 && e.motion.y < h - 1) pointer_ = p;
+                }
+                ev.kind = InputEvent::Kind::MouseMove;
+                ev.native = NativeOf(e.motion.windowID);
+                ev.x = p.x;
+                ev.y = p.y;
+                ev.mods = ModsOf(SDL_GetModState());
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                POINT p = ToScreen(e.button.windowID, e.button.x, e.button.y);
+                pointer_ = p;
+                ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::MouseDown : InputEvent::Kind::MouseUp;
+                ev.native = NativeOf(e.button.windowID);
+                ev.x = p.x;
+                ev.y = p.y;
+                ev.button = e.button.button == SDL_BUTTON_RIGHT ? 3 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 1;
+                ev.clicks = e.button.clicks >= 2 ? 2 : 1;
+                ev.mods = ModsOf(SDL_GetModState());
+                // Without a window manager the keyboard focus does not follow the click.
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    if (Native* n = Find(ev.native)) SDL_SetWindowInputFocus(n->window);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+                ev.native = NativeOf(e.key.windowID);
+                ev.vkey = VirtualKeyOf(e.key.keysym.sym);
+                ev.mods = ModsOf(e.key.keysym.mod);
+                if (!ev.vkey) return;
+                break;
+            case SDL_TEXTINPUT:
+                ev.kind = InputEvent::Kind::Text;
+                ev.native = NativeOf(e.text.windowID);
+                ev.text = e.text.text;
+                break;
+            case SDL_WINDOWEVENT: {
+                ev.native = NativeOf(e.window.windowID);
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: ev.kind = InputEvent::Kind::Close; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: ev.kind = InputEvent::Kind::FocusLost; break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        if (Native* n = Find(ev.native)) PresentAll(*n);
+                        ev.kind = InputEvent::Kind::Exposed;
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        if (Native* n = Find(ev.native)) {
+                            n->x = e.window.data1;
+                            n->y = e.window.data2;
+                            gdi::SetSurfaceScreenOrigin(n->surface, {n->x, n->y});
+                        }
+                        return;
+                    default: return;
+                }
+                break;
+            }
+            default: return;
+        }
+        DeliverInput(ev);
+    }
+
+    int w_ = 1024, h_ = 768;
+    int poll_id_ = 0;
+    uint32_t next_ = 1;
+    std::map<uint32_t, Native> natives_;
+    std::map<Uint32, uint32_t> by_sdl_;
+    POINT pointer_{0, 0};
+    bool audio_tried_ = false, audio_init_ = false;
+    SDL_AudioDeviceID audio_ = 0;
+    int rate_ = 22050;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> MakeSdlDriver() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+    if (!IsRealVideoDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    return std::make_unique<SdlDriver>();
+}
+
+}  // namespace display

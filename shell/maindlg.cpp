@@ -1,0 +1,238 @@
+/* MAINDLGPROC: the "Print File" dialog, hub of the queue, the printer, the layout and printing. */
+#include "look/look.h"
+#include "print/print.h"
+#include "printer/printer.h"
+#include "shell/shell.h"
+
+/* All key names of [devices], each terminated, ended by an empty name. */
+static char szDevicesList[4096];
+
+static void SELECTCURRENTDEVICE(HWND hDlg)
+{
+    LRESULT lFound = SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_FINDSTRING, (WPARAM)-1,
+                                        (LPARAM)(LPSTR)printerInfo.szDevice);
+    SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_SETCURSEL, (WPARAM)lFound, 0);
+}
+
+static void POSTPRINTERCHANGE(HWND hDlg)
+{
+    PostMessage(hDlg, WM_COMMAND, IDC_INSTALLED,
+                MAKELPARAM(GetDlgItem(hDlg, IDC_INSTALLED), LBN_SELCHANGE));
+}
+
+static void SHOWFACE(HWND hDlg)
+{
+    if (printerInfo.hdcPrinter &&
+        GetTextFace(printerInfo.hdcPrinter, sizeof fontChoice.szFace, fontChoice.szFace) > 0)
+        SetDlgItemText(hDlg, IDC_FACE, fontChoice.szFace);
+}
+
+static void INITMAIN(HWND hDlg)
+{
+    memset(printerInfo.szChosen, 0, sizeof printerInfo.szChosen);
+    printerInfo.bUseDefault = 1;
+    SendMessage(hDlg, WM_SETREDRAW, FALSE, 0);
+
+    printerInfo.hdcPrinter = GETPRINTERDC(hDlg);
+    printerInfo.bUseDefault = 1;
+
+    if (szFileName[0])
+        SendDlgItemMessage(hDlg, IDC_QUEUE, CB_ADDSTRING, 0, (LPARAM)(LPSTR)szFileName);
+    UPDATEQUEUE(hDlg);
+
+    for (int k = 0; k < 6; k++)
+        LoadString(hInstMain, IDS_HEADER + k, pageFormat.szText[k], 20);
+    READINTL();
+
+    SetClassWord(hDlg, GCW_HICON, LoadIcon(hInstMain, "Icon"));
+
+    HMENU hMenu = GetSystemMenu(hDlg, FALSE);
+    AppendMenu(hMenu, MF_SEPARATOR, 0, NULL);
+    AppendMenu(hMenu, MF_STRING, IDM_ABOUT, "A&bout ...");
+
+    SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_RESETCONTENT, 0, 0);
+    memset(szDevicesList, 0, sizeof szDevicesList);
+    GetProfileString("devices", NULL, "", szDevicesList, sizeof szDevicesList);
+    for (LPSTR p = szDevicesList; *p && p < szDevicesList + sizeof szDevicesList; p += lstrlen(p) + 1)
+        SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_ADDSTRING, 0, (LPARAM)p);
+    SELECTCURRENTDEVICE(hDlg);
+
+    EnableWindow(GetDlgItem(hDlg, IDC_SETUP), printerInfo.nLevel >= 2);
+
+    printerInfo.bUseDefault = 1;
+    SETUPPAGE(printerInfo.hdcPrinter);
+
+    printerInfo.bUseDefault = 1;
+    POSTPRINTERCHANGE(hDlg);
+
+    SHOWFACE(hDlg);
+
+    printerInfo.bUseDefault = 1;
+    SetWindowText(hDlg, "Print File");
+
+    HOOKRESETCOLORS();
+    CENTERDIALOG(hDlg, 0);
+}
+
+static void PRINTCOMMAND(HWND hDlg, int16_t bAll)
+{
+    HGDIOBJ hOldFont = 0;
+    if (printerInfo.hdcPrinter && layout.hPrinterFont)
+        hOldFont = SelectObject(printerInfo.hdcPrinter, layout.hPrinterFont);
+
+    GetDlgItemText(hDlg, IDC_QUEUE, szFileName, MAX_FILENAME + 1);
+    if (!szFileName[0])
+        SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NOFILE, (LPSTR)szFileName);
+    else if (!SETPRFILE(hDlg, hInstMain, szFileName, bAll))
+        SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_CANTPRINT, (LPSTR)szFileName);
+
+    if (hOldFont)
+        SelectObject(printerInfo.hdcPrinter, hOldFont);
+}
+
+static void IGNORECOMMAND(HWND hDlg)
+{
+    lQueueCurrent = (int32_t)SendDlgItemMessage(hDlg, IDC_QUEUE, CB_GETCURSEL, 0, 0);
+    if (lQueueCurrent >= 0)
+        SendDlgItemMessage(hDlg, IDC_QUEUE, CB_DELETESTRING, (WPARAM)lQueueCurrent, 0);
+    UPDATEQUEUE(hDlg);
+}
+
+static void HANDOFFCOMMAND(HWND hDlg, LPARAM lParam)
+{
+    LPCSTR lpText = lParam ? (LPCSTR)lParam : "";
+    if (lstrlen(lpText) > MAX_FILENAME) {
+        /* Said after the sender has been let go, so that it does not wait on the box. */
+        PostMessage(hDlg, WM_COMMAND, ID_NAMETOOLONG, 0);
+    } else {
+        SendDlgItemMessage(hDlg, IDC_QUEUE, CB_ADDSTRING, 0, (LPARAM)lpText);
+    }
+    UPDATEQUEUE(hDlg);
+}
+
+static BOOL PRINTERCHANGE(HWND hDlg)
+{
+    char szPicked[151];
+    LRESULT lSel = SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_GETCURSEL, 0, 0);
+    if (lSel < 0) {
+        /* Nothing picked: the next pick must open the printer picked, not the default. */
+        printerInfo.bUseDefault = 0;
+        return FALSE;
+    }
+    if (SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_GETTEXTLEN, (WPARAM)lSel, 0) > 150)
+        return FALSE;
+    memset(szPicked, 0, sizeof szPicked);
+    SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_GETTEXT, (WPARAM)lSel, (LPARAM)(LPSTR)szPicked);
+    lstrcpy(printerInfo.szChosen, szPicked);
+
+    printerInfo.hdcPrinter = GETPRINTERDC(hDlg);
+    SHOWFACE(hDlg);
+    EnableWindow(GetDlgItem(hDlg, IDC_SETUP), printerInfo.nLevel >= 2);
+    SetDlgItemText(hDlg, IDC_DEVICE, printerInfo.szDevice);
+
+    printerInfo.bUseDefault = 1;
+    SETUPPAGE(printerInfo.hdcPrinter);
+    printerInfo.bUseDefault = 0;
+    return FALSE;
+}
+
+static void DEFAULTCOMMAND(HWND hDlg)
+{
+    printerInfo.bUseDefault = 1;
+    printerInfo.hdcPrinter = GETPRINTERDC(hDlg);
+    SELECTCURRENTDEVICE(hDlg);
+    printerInfo.bUseDefault = 1;
+    POSTPRINTERCHANGE(hDlg);
+}
+
+static void ABOUTCOMMAND(HWND hDlg, LPCSTR lpTemplate)
+{
+    FARPROC lpfnAbout = MakeProcInstance(TOFARPROC(ABOUTDLGPROC), hInstMain);
+    if (!lpfnAbout)
+        return;
+    DialogBox(hInstMain, lpTemplate, hDlg, FROMFARPROC(DLGPROC, lpfnAbout));
+    FreeProcInstance(lpfnAbout);
+}
+
+static BOOL MAINCOMMAND(HWND hDlg, WPARAM wParam, LPARAM lParam)
+{
+    switch (wParam) {
+    case IDOK:
+        PRINTCOMMAND(hDlg, 0);
+        return TRUE;
+    case ID_ALL:
+        PRINTCOMMAND(hDlg, 1);
+        return TRUE;
+    case ID_IGNORE:
+        IGNORECOMMAND(hDlg);
+        return TRUE;
+    case IDCANCEL:
+    case ID_CLOSE:
+        EndDialog(hDlg, 1);
+        return TRUE;
+    case ID_HANDOFF:
+        HANDOFFCOMMAND(hDlg, lParam);
+        return TRUE;
+    case ID_NAMETOOLONG:
+        SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NAMETOOLONG);
+        return TRUE;
+    case IDC_QUEUE:
+        if (HIWORD(lParam) == CBN_SELCHANGE) {
+            UPDATEQUEUE(hDlg);
+            return TRUE;
+        }
+        return FALSE;
+    case IDC_INSTALLED:
+        if (HIWORD(lParam) == LBN_SELCHANGE)
+            PRINTERCHANGE(hDlg);
+        return FALSE;
+    case IDC_DEFAULT:
+        DEFAULTCOMMAND(hDlg);
+        return FALSE;
+    case IDC_SETUP:
+    case IDC_FONTS:
+        /* FIXME: the driver setup and font dialogs are not built yet. */
+        return FALSE;
+    case IDC_OPTIONS:
+        /* FIXME: the page options dialog is not built yet; the layout is still recomputed. */
+        SETUPPAGE(printerInfo.hdcPrinter);
+        return FALSE;
+    case IDC_ABOUT:
+        ABOUTCOMMAND(hDlg, "ABOUTBOX");
+        return TRUE;
+    case IDC_CONTROLPANEL:
+        WinExec("control.exe", SW_SHOWNORMAL);
+        return FALSE;
+    case ID_CTLREPAINT:
+        HOOKCTLREPAINT(hDlg, wParam, lParam);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL MAINDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        INITMAIN(hDlg);
+        return FALSE;
+    case WM_CTLCOLOR:
+        return (BOOL)HOOKCTLCOLOR(hDlg, wParam, lParam);
+    case WM_DRAWITEM:
+        if (((const DRAWITEMSTRUCT FAR *)lParam)->CtlType == ODT_BUTTON)
+            HOOKDRAWBMBUTTON((const DRAWITEMSTRUCT FAR *)lParam);
+        return TRUE;
+    case WM_SYSCOLORCHANGE:
+        HOOKRESETCOLORS();
+        return FALSE;
+    case WM_SYSCOMMAND:
+        if (wParam == IDM_ABOUT)
+            ABOUTCOMMAND(hDlg, "AboutBox");
+        else if ((wParam & 0xFFF0) == SC_CLOSE)
+            PostMessage(hDlg, WM_COMMAND, ID_CLOSE, 0);
+        return FALSE;
+    case WM_COMMAND:
+        return MAINCOMMAND(hDlg, wParam, lParam);
+    }
+    return FALSE;
+}

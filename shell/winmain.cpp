@@ -1,0 +1,135 @@
+/* WinMain: the hand-off to a running copy, or the first copy's main dialog and shutdown. */
+#include "look/look.h"
+#include "print/print.h"
+#include "printer/printer.h"
+#include "shell/shell.h"
+
+HINSTANCE hInstMain;
+HINSTANCE hLibrary;
+char szFileName[151];
+
+#define HANDOFF_BYTES 300
+
+/* Gives the command line to the copy that is already running, and brings it to the front. */
+static void HANDOFF(LPSTR lpCmdLine)
+{
+    HWND hwnd = FindWindow(NULL, "Print File");
+    if (hwnd)
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+
+    HGLOBAL hBlock = GlobalAlloc(GMEM_NOT_BANKED | GMEM_ZEROINIT, HANDOFF_BYTES);
+    if (!hBlock) {
+        MessageBeep(0);
+        return;
+    }
+    LPSTR lpBlock = (LPSTR)GlobalLock(hBlock);
+    if (!lpBlock) {
+        MessageBeep(0);
+        GlobalUnlock(hBlock);
+        GlobalFree(hBlock);
+        return;
+    }
+    /* Never past the block: a longer text arrives cut, and the receiver refuses it as too long. */
+    if (lpCmdLine)
+        lstrcpyn(lpBlock, lpCmdLine, HANDOFF_BYTES);
+    if (hwnd)
+        SendMessage(hwnd, WM_COMMAND, ID_HANDOFF, (LPARAM)lpBlock);
+    GlobalUnlock(hBlock);
+    GlobalFree(hBlock);
+    if (hwnd)
+        SetActiveWindow(hwnd);
+}
+
+#ifdef OSTREL_WITH_LOOK
+static void MAKEHOOKS(void)
+{
+    lpfnCtlColor = MakeProcInstance(TOFARPROC(CTLCOLOR), hInstMain);
+    lpfnCtlRepaint = MakeProcInstance(TOFARPROC(CTLREPAINT), hInstMain);
+    lpfnResetColors = MakeProcInstance(TOFARPROC(RESETCOLORS), hInstMain);
+    lpfnDrawBmButton = MakeProcInstance(TOFARPROC(DRAWBMBUTTON), hInstMain);
+}
+#else
+/* FIXME: built without the look; dialogs are drawn plain. */
+static void MAKEHOOKS(void) {}
+#endif
+
+static void DELETEOBJ(HGDIOBJ FAR *lph)
+{
+    if (*lph) {
+        DeleteObject(*lph);
+        *lph = 0;
+    }
+}
+
+static void FREEHOOK(FARPROC FAR *lplpfn)
+{
+    if (*lplpfn) {
+        FreeProcInstance(*lplpfn);
+        *lplpfn = NULL;
+    }
+}
+
+static void SHUTDOWN(void)
+{
+    if (printerInfo.hdcPrinter) {
+        DeleteDC(printerInfo.hdcPrinter);
+        printerInfo.hdcPrinter = 0;
+    }
+    DELETEOBJ(&layout.hPrinterFont);
+    if (printJob.hLineBuf) {
+        GlobalFree(printJob.hLineBuf);
+        printJob.hLineBuf = 0;
+    }
+#ifdef OSTREL_WITH_LOOK
+    /* The scheme owns its bitmap, pattern brush and solid brushes; the entries only lend them. */
+    DELETEOBJ(&lookScheme.hbmPattern);
+    DELETEOBJ(&lookScheme.hbrPattern);
+    for (int k = 0; k < 7; k++)
+        DELETEOBJ(&lookScheme.hbrSolid[k]);
+#endif
+    FREEHOOK(&lpfnCtlColor);
+    FREEHOOK(&lpfnCtlRepaint);
+    FREEHOOK(&lpfnResetColors);
+    FREEHOOK(&lpfnDrawBmButton);
+    if (hLibrary >= 32)
+        FreeLibrary(hLibrary);
+    hLibrary = 0;
+}
+
+int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)
+{
+    BOOL bTooLong = FALSE;
+
+    hInstMain = hInstance;
+    memset(szFileName, 0, sizeof szFileName);
+    if (lpCmdLine) {
+        /* A longer name is refused rather than cut into the name of some other file. */
+        if (lstrlen(lpCmdLine) <= MAX_FILENAME)
+            lstrcpy(szFileName, lpCmdLine);
+        else
+            bTooLong = TRUE;
+    }
+
+    if (hPrevInstance) {
+        HANDOFF(lpCmdLine);
+        return 0;
+    }
+
+    hLibrary = LoadLibrary("PELLUM.DLL");
+    if (hLibrary < 32)
+        MessageBeep(0);
+
+    MAKEHOOKS();
+
+    if (bTooLong)
+        SHOWMESSAGE(0, MB_ICONEXCLAMATION, IDS_NAMETOOLONG);
+
+    FARPROC lpfnMain = MakeProcInstance(TOFARPROC(MAINDLGPROC), hInstMain);
+    if (lpfnMain) {
+        DialogBox(hInstMain, "PrintFile", 0, FROMFARPROC(DLGPROC, lpfnMain));
+        FreeProcInstance(lpfnMain);
+    }
+
+    SHUTDOWN();
+    return 0;
+}

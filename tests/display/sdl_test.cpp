@@ -1,0 +1,184 @@
+// The desktop driver under the test X server: the window shows the framebuffer, real X input
+// arrives translated, the pointer warps. Skipped when the test command started no X server.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display/driver.h"
+#include "gdi/surface.h"
+#include "kernel/eventloop.h"
+#include "win/gdi.h"
+
+namespace {
+
+class SdlDisplay : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* x = std::getenv("OST_TEST_X_DISPLAY");
+        if (!x || !*x) GTEST_SKIP() << "no test X server (OST_TEST_X_DISPLAY unset)";
+        xdisplay_ = x;
+        setenv("DISPLAY", x, 1);
+        driver_ = display::MakeSdlDriver();
+        ASSERT_TRUE(driver_) << "SDL could not open the test X server";
+    }
+    void TearDown() override {
+        display::SetInputSink({});
+        driver_.reset();
+    }
+    void Pump(int ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) kernel::WaitForEvents(10);
+    }
+    std::string Run(const std::string& cmd) {
+        std::string full = "DISPLAY=" + xdisplay_ + " " + cmd;
+        FILE* p = popen(full.c_str(), "r");
+        if (!p) return {};
+        std::string out;
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+        return out;
+    }
+    std::string xdisplay_;
+    std::unique_ptr<display::Driver> driver_;
+};
+
+// Odd places on the shared test screen, away from other tests' windows.
+constexpr int kX = 781, kY = 611;
+constexpr int kInX = 611, kInY = 433;
+
+TEST_F(SdlDisplay, WindowShowsTheFramebufferOnTheScreen) {
+    EXPECT_STREQ(driver_->Name(), "sdl");
+    EXPECT_EQ(driver_->ScreenWidth(), 1024);
+    EXPECT_EQ(driver_->ScreenHeight(), 768);
+    gdi::Surface* s = gdi::CreateSurface(120, 80);
+    HDC dc = gdi::CreateSurfaceDC(s, {0, 0}, RECT{0, 0, 120, 80});
+    RECT r{0, 0, 120, 80};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    for (int i = 0; i < 6; ++i) {
+        HBRUSH b = CreateSolidBrush(RGB(40 * i, 255 - 40 * i, (i * 97) & 0xFF));
+        RECT band{i * 20, i * 10, i * 20 + 15, 80};
+        FillRect(dc, &band, b);
+        DeleteObject(b);
+    }
+    TextOut(dc, 4, 4, "Print File", 10);
+    uint32_t id = driver_->CreateNative(s, kX, kY, "shown");
+    ASSERT_GT(id, 0u);
+    driver_->ShowNative(id, true);
+    driver_->RaiseNative(id);
+    driver_->Present(id, gdi::TakeDirtyRect(s));
+    Pump(300);
+    auto shot = std::filesystem::temp_directory_path() / ("sdl_shot_" + std::to_string(getpid()) + ".png");
+    Run("import -window root " + shot.string());
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, shot.c_str())) << "no screenshot";
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr));
+    std::filesystem::remove(shot);
+    int bad = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const uint8_t* p = &buf[((kY + y) * img.width + kX + x) * 3];
+            uint32_t got = (p[0] << 16) | (p[1] << 8) | p[2];
+            bad += got != gdi::SurfacePixels(s)[y * 120 + x];
+        }
+    EXPECT_EQ(bad, 0);
+    // Drawing more and presenting only the dirty part shows it too.
+    RECT spot{100, 5, 110, 15};
+    FillRect(dc, &spot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    driver_->Present(id, gdi::TakeDirtyRect(s));
+    Pump(100);
+    Run("import -window root " + shot.string());
+    png_image img2{};
+    img2.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img2, shot.c_str()));
+    img2.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buf2(PNG_IMAGE_SIZE(img2));
+    ASSERT_TRUE(png_image_finish_read(&img2, nullptr, buf2.data(), 0, nullptr));
+    std::filesystem::remove(shot);
+    const uint8_t* p = &buf2[((kY + 10) * img2.width + kX + 105) * 3];
+    EXPECT_EQ(p[0] | p[1] | p[2], 0);
+    driver_->DestroyNative(id);
+    gdi::DeleteSurfaceDC(dc);
+    gdi::DestroySurface(s);
+}
+
+TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
+    std::vector<display::InputEvent> got;
+    display::SetInputSink([&](const display::InputEvent& e) { got.push_back(e); });
+    gdi::Surface* s = gdi::CreateSurface(100, 60);
+    uint32_t id = driver_->CreateNative(s, kInX, kInY, "input");
+    driver_->ShowNative(id, true);
+    driver_->RaiseNative(id);
+    driver_->Present(id, RECT{0, 0, 100, 60});
+    Pump(200);
+    auto find = [&](display::InputEvent::Kind k) -> const display::InputEvent* {
+        for (const auto& e : got)
+            if (e.kind == k) return &e;
+        return nullptr;
+    };
+    // The X server's pointer and focus are shared with whatever else runs there: try a few times.
+    for (int attempt = 0; attempt < 3 && !find(display::InputEvent::Kind::Text); ++attempt) {
+        got.clear();
+        driver_->RaiseNative(id);
+        Pump(50);
+        Run("xdotool mousemove " + std::to_string(kInX + 30) + " " + std::to_string(kInY + 20) + " click 1");
+        Pump(200);
+        Run("xdotool key a");
+        Pump(200);
+    }
+    const display::InputEvent* down = find(display::InputEvent::Kind::MouseDown);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->native, id);
+    EXPECT_EQ(down->x, kInX + 30);
+    EXPECT_EQ(down->y, kInY + 20);
+    EXPECT_EQ(down->button, 1);
+    EXPECT_TRUE(find(display::InputEvent::Kind::MouseUp));
+    const display::InputEvent* key = find(display::InputEvent::Kind::KeyDown);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->vkey, 'A');
+    const display::InputEvent* text = find(display::InputEvent::Kind::Text);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "a");
+    driver_->WarpPointer(321, 234);
+    Pump(50);
+    EXPECT_EQ(driver_->PointerPosition().x, 321);
+    std::string loc = Run("xdotool getmouselocation");
+    EXPECT_NE(loc.find("x:321 y:234"), std::string::npos) << loc;
+    driver_->DestroyNative(id);
+    gdi::DestroySurface(s);
+}
+
+TEST_F(SdlDisplay, BeepPlaysATone) {
+    // SDL's disk audio driver writes what would be heard to a file.
+    auto out = std::filesystem::temp_directory_path() / ("sdl_beep_" + std::to_string(getpid()) + ".raw");
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string keep = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    driver_->Beep();
+    Pump(400);
+    driver_.reset();  // closes the device, flushing the file
+    if (saved) setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<char> data(1 << 16);
+    size_t n = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    std::filesystem::remove(out);
+    size_t loud = 0;
+    for (size_t i = 0; i < n; ++i) loud += data[i] != 0;
+    EXPECT_GT(loud, 1000u);
+}
+
+}  // namespace
+
