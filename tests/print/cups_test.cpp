@@ -172,9 +172,8 @@ TEST_F(CupsTest, JobsArriveWithTheirTitles) {
     };
     fs::path prn = g_cups->dir() / "out" / "Copier.prn";
     for (const Case& c : cases) {
-        Driver drv(c.driver);
-        auto dev = drv.Create("CUPS Printer", c.port);
-        ASSERT_EQ(PrintPages(*dev, c.document, 2, {"Sent through CUPS"}), 1) << c.driver;
+        HDC dc = Open(c.driver, "CUPS Printer", c.port);
+        ASSERT_EQ(PrintPages(dc, c.document, 2, {"Sent through CUPS"}), 1) << c.driver;
         auto ev = JobEvents();
         ASSERT_EQ(ev.size(), 1u);
         EXPECT_EQ(ev[0].get("status").as_string(), "delivered");
@@ -194,12 +193,11 @@ TEST_F(CupsTest, JobsArriveWithTheirTitles) {
 }
 
 TEST_F(CupsTest, UnknownQueueFailsStartDocAndRejectingQueueKeepsTheDocument) {
-    Driver drv("PDF");
-    auto dev = drv.Create("CUPS Printer", "LPT3:");
-    EXPECT_EQ(dev->Escape(kHdc, STARTDOC, 3, "a.t", nullptr), SP_ERROR);
+    HDC dc = Open("PDF", "CUPS Printer", "LPT3:");
+    EXPECT_EQ(StartDoc(dc, "a.t"), SP_ERROR);
 
-    dev = drv.Create("CUPS Printer", "LPT4:");
-    EXPECT_EQ(PrintPages(*dev, "refused.txt", 1, {"x"}), SP_ERROR);
+    dc = Open("PDF", "CUPS Printer", "LPT4:");
+    EXPECT_EQ(PrintPages(dc, "refused.txt", 1, {"x"}), SP_ERROR);
     auto jobs = print::ListJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, "failed");

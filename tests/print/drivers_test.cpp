@@ -13,11 +13,9 @@ const std::vector<std::string> kLines = {"First line of the page", "Second line"
 class DriverTest : public PrintTest {};
 
 TEST_F(DriverTest, PdfKeepsPagesTextTitleAndEmbeddedFonts) {
-    Driver drv("PDF");
-    ASSERT_TRUE(drv.loaded());
-    auto dev = drv.Create("PDF Printer", "OUT:");
-    ASSERT_TRUE(dev);
-    ASSERT_EQ(PrintPages(*dev, "C:\\DOCS\\REPORT.TXT", 2, kLines), 1);
+    HDC dc = Open("PDF", "PDF Printer", "OUT:");
+    ASSERT_NE(dc, 0);
+    ASSERT_EQ(PrintPages(dc, "C:\\DOCS\\REPORT.TXT", 2, kLines), 1);
     auto files = FilesIn(out());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename(), "REPORT.pdf");
@@ -42,15 +40,16 @@ TEST_F(DriverTest, PdfKeepsPagesTextTitleAndEmbeddedFonts) {
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].get("status").as_string(), "delivered");
     EXPECT_EQ(ev[0].get("pages").as_int(), 2);
+    EXPECT_EQ(ev[0].get("port").as_string(), "OUT:");
+    EXPECT_EQ(ev[0].get("driver").as_string(), "PDF");
     EXPECT_EQ(ev[0].get("delivered").as_string(), files[0].string());
     EXPECT_TRUE(FilesIn(spool()).empty()) << "spool data left behind";
 }
 
 TEST_F(DriverTest, PostScriptHasTwoPagesAndTitle) {
-    Driver drv("PSCRIPT");
-    auto dev = drv.Create("PostScript Printer", "OUT:");
-    ASSERT_TRUE(dev);
-    ASSERT_EQ(PrintPages(*dev, "letter.txt", 2, kLines), 1);
+    HDC dc = Open("PSCRIPT", "PostScript Printer", "OUT:");
+    ASSERT_NE(dc, 0);
+    ASSERT_EQ(PrintPages(dc, "letter.txt", 2, kLines), 1);
     auto files = FilesIn(out());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename(), "letter.ps");
@@ -58,28 +57,27 @@ TEST_F(DriverTest, PostScriptHasTwoPagesAndTitle) {
     EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
     EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos);
     EXPECT_NE(ps.find("%%Title: letter.txt"), std::string::npos);
-    // Ghostscript reads it back as text on two pages.
+    // Ghostscript reads it back as text.
     std::string text = Shell("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + files[0].string() + "'");
     EXPECT_NE(text.find("Second line"), std::string::npos) << text;
 }
 
 TEST_F(DriverTest, TextOnlyWritesCellsAndFormFeeds) {
-    Driver drv("TTY");
-    auto dev = drv.Create("Generic / Text Only", "OUT:");
-    ASSERT_TRUE(dev);
-    auto font = dev->DefaultFont();
-    const TEXTMETRIC& tm = font->Metrics();
+    HDC dc = Open("TTY", "Generic / Text Only", "OUT:");
+    ASSERT_NE(dc, 0);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
     ASSERT_GT(tm.tmAveCharWidth, 0);
-    EXPECT_EQ(dev->GetCaps(HORZRES) / tm.tmAveCharWidth, 80);
-    ASSERT_EQ(dev->Escape(kHdc, STARTDOC, 5, "a.txt", nullptr), 1);
-    gdi::DrawState st;
-    st.font = font.get();
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES) / tm.tmAveCharWidth, 80);
+    EXPECT_EQ(LOWORD(GetTextExtent(dc, "Grüße", 7)), 5 * tm.tmAveCharWidth);
+    ASSERT_EQ(StartDoc(dc, "a.txt"), 1);
     for (int page = 0; page < 2; ++page) {
-        dev->DrawText(st, 0, 0, "Page " + std::to_string(page + 1) + " Grüße");
-        dev->DrawText(st, 4 * tm.tmAveCharWidth, 2 * tm.tmHeight, "indented\tx");
-        ASSERT_EQ(dev->Escape(kHdc, NEWFRAME, 0, nullptr, nullptr), 1);
+        std::string head = "Page " + std::to_string(page + 1) + " Grüße";
+        TextOut(dc, 0, 0, head.c_str(), static_cast<int>(head.size()));
+        TextOut(dc, 4 * tm.tmAveCharWidth, 2 * tm.tmHeight, "indented\fx", 10);
+        ASSERT_EQ(Esc(dc, NEWFRAME), 1);
     }
-    ASSERT_EQ(dev->Escape(kHdc, ENDDOC, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(Esc(dc, ENDDOC), 1);
     auto files = FilesIn(out());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename(), "a.txt");
@@ -87,18 +85,20 @@ TEST_F(DriverTest, TextOnlyWritesCellsAndFormFeeds) {
 }
 
 TEST_F(DriverTest, PngWritesOneImagePerPage) {
-    Driver drv("PNGPRN");
-    ASSERT_TRUE(drv.loaded());
-    EXPECT_EQ(drv.Symbol("ExtDeviceMode"), nullptr);
-    EXPECT_EQ(drv.Symbol("DEVICEMODE"), nullptr);
-    auto dev = drv.Create("Image Printer", "OUT:");
-    ASSERT_EQ(PrintPages(*dev, "scan.txt", 2, kLines), 1);
+    HDC dc = Open("PNGPRN", "Image Printer", "OUT:");
+    ASSERT_NE(dc, 0);
+    // No setup entry at all: the lowest driver level.
+    HMODULE mod = GetModuleHandle("PNGPRN");
+    ASSERT_NE(mod, 0);
+    EXPECT_EQ(GetProcAddress(mod, "ExtDeviceMode"), nullptr);
+    EXPECT_EQ(GetProcAddress(mod, "DEVICEMODE"), nullptr);
+    ASSERT_EQ(PrintPages(dc, "scan.txt", 2, kLines), 1);
     auto files = FilesIn(out());
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].filename(), "scan-1.png");
     EXPECT_EQ(files[1].filename(), "scan-2.png");
     POINT size{};
-    ASSERT_EQ(dev->Escape(kHdc, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
+    ASSERT_EQ(Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size), 1);
     for (auto& f : files) {
         std::string png = ReadFile(f);
         ASSERT_GT(png.size(), 24u);
@@ -112,6 +112,20 @@ TEST_F(DriverTest, PngWritesOneImagePerPage) {
     }
 }
 
+TEST_F(DriverTest, SetupEntriesGiveTheDriverLevels) {
+    struct Case {
+        const char* driver;
+        bool ext, devmode;
+    } cases[] = {{"PDF", true, false}, {"PSCRIPT", true, false}, {"PNGPRN", false, false}};
+    for (const Case& c : cases) {
+        HINSTANCE mod = LoadLibrary((std::string(c.driver) + ".DRV").c_str());
+        ASSERT_GE(mod, 32) << c.driver;
+        EXPECT_EQ(GetProcAddress(mod, "ExtDeviceMode") != nullptr, c.ext) << c.driver;
+        EXPECT_EQ(GetProcAddress(mod, "DEVICEMODE") != nullptr, c.devmode) << c.driver;
+        FreeLibrary(mod);
+    }
+}
+
 // The page size pdfinfo reports and the place of a word drawn at a known device point agree with
 // GetDeviceCaps, the printing offset and the font's metrics.
 TEST_F(DriverTest, PdfGeometryAgreesWithCapsAndMetrics) {
@@ -122,7 +136,6 @@ TEST_F(DriverTest, PdfGeometryAgreesWithCapsAndMetrics) {
         {DMPAPER_A4, DMORIENT_PORTRAIT, 300, 595.28, 841.89},
         {DMPAPER_LETTER, DMORIENT_LANDSCAPE, 600, 792, 612},
     };
-    Driver drv("PDF");
     for (const Case& c : cases) {
         fs::remove_all(out());
         DEVMODE dm{};
@@ -131,34 +144,32 @@ TEST_F(DriverTest, PdfGeometryAgreesWithCapsAndMetrics) {
         dm.dmPaperSize = c.paper;
         dm.dmOrientation = c.orientation;
         dm.dmPrintQuality = c.dpi;
-        auto dev = drv.Create("PDF Printer", "OUT:", &dm);
-        ASSERT_TRUE(dev);
-        int dpi = dev->GetCaps(LOGPIXELSX);
+        HDC dc = Open("PDF", "PDF Printer", "OUT:", &dm);
+        ASSERT_NE(dc, 0);
+        int dpi = GetDeviceCaps(dc, LOGPIXELSX);
         EXPECT_EQ(dpi, c.dpi);
         POINT phys{}, off{};
-        dev->Escape(kHdc, GETPHYSPAGESIZE, 0, nullptr, &phys);
-        dev->Escape(kHdc, GETPRINTINGOFFSET, 0, nullptr, &off);
+        Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &phys);
+        Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &off);
         EXPECT_NEAR(phys.x * 72.0 / dpi, c.width_pt, 0.5);
         EXPECT_NEAR(phys.y * 72.0 / dpi, c.height_pt, 0.5);
-        EXPECT_EQ(dev->GetCaps(HORZRES), phys.x - 2 * off.x);
-        EXPECT_EQ(dev->GetCaps(VERTRES), phys.y - 2 * off.y);
-        EXPECT_NEAR(dev->GetCaps(HORZSIZE), dev->GetCaps(HORZRES) * 25.4 / dpi, 1);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES), phys.x - 2 * off.x);
+        EXPECT_EQ(GetDeviceCaps(dc, VERTRES), phys.y - 2 * off.y);
+        EXPECT_NEAR(GetDeviceCaps(dc, HORZSIZE), GetDeviceCaps(dc, HORZRES) * 25.4 / dpi, 1);
 
-        ASSERT_EQ(dev->Escape(kHdc, STARTDOC, 1, "g", nullptr), 1);
-        auto font = dev->DefaultFont();
-        gdi::DrawState st;
-        st.font = font.get();
+        ASSERT_EQ(StartDoc(dc, "g"), 1);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
         int x = dpi, y = 2 * dpi;
-        std::string word = "Marker";
-        dev->DrawText(st, x, y, word + " and more");
-        int width = font->TextWidth(word);
-        ASSERT_EQ(dev->Escape(kHdc, NEWFRAME, 0, nullptr, nullptr), 1);
-        ASSERT_EQ(dev->Escape(kHdc, ENDDOC, 0, nullptr, nullptr), 1);
+        TextOut(dc, x, y, "Marker and more", 15);
+        int width = LOWORD(GetTextExtent(dc, "Marker", 6));
+        ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+        ASSERT_EQ(Esc(dc, ENDDOC), 1);
         auto files = FilesIn(out());
         ASSERT_EQ(files.size(), 1u);
-        std::string info = Shell("pdfinfo '" + files[0].string() + "'");
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts")));
+        std::string size = PdfInfo(files[0], "Page size");
+        ASSERT_TRUE(std::regex_search(size, m, std::regex("([0-9.]+) x ([0-9.]+) pts"))) << size;
         EXPECT_NEAR(std::stod(m[1]), c.width_pt, 0.5);
         EXPECT_NEAR(std::stod(m[2]), c.height_pt, 0.5);
         std::string bbox = Shell("pdftotext -bbox '" + files[0].string() + "' -");
@@ -169,30 +180,32 @@ TEST_F(DriverTest, PdfGeometryAgreesWithCapsAndMetrics) {
         EXPECT_NEAR(std::stod(m[3]), (off.x + x + width) * pt, 1.5);
         // The word's box lies inside the character cell.
         EXPECT_GE(std::stod(m[2]), (off.y + y) * pt - 1.0);
-        EXPECT_LE(std::stod(m[4]), (off.y + y + font->Metrics().tmHeight) * pt + 1.0);
+        EXPECT_LE(std::stod(m[4]), (off.y + y + tm.tmHeight) * pt + 1.0);
     }
 }
 
 TEST_F(DriverTest, DevModeOfAnotherDeviceIsRefused) {
-    Driver drv("PDF");
     DEVMODE dm{};
     std::strcpy(dm.dmDeviceName, "Other Printer");
-    EXPECT_FALSE(drv.Create("PDF Printer", "OUT:", &dm));
+    EXPECT_EQ(Open("PDF", "PDF Printer", "OUT:", &dm), 0);
     std::strcpy(dm.dmDeviceName, "PDF Printer");
     dm.dmFields = DM_PRINTQUALITY;
     dm.dmPrintQuality = 1234;
-    EXPECT_FALSE(drv.Create("PDF Printer", "OUT:", &dm));
+    EXPECT_EQ(Open("PDF", "PDF Printer", "OUT:", &dm), 0);
+    std::strcpy(dm.dmDeviceName, "Text");
+    EXPECT_EQ(Open("TTY", "Generic / Text Only", "OUT:", &dm), 0);
 }
 
 TEST_F(DriverTest, ExtDeviceModeSizesCopiesAndModifies) {
-    Driver drv("PDF");
-    auto ext = reinterpret_cast<LPFNDEVMODE>(drv.Symbol("ExtDeviceMode"));
+    HINSTANCE mod = LoadLibrary("PDF.DRV");
+    ASSERT_GE(mod, 32);
+    auto ext = reinterpret_cast<LPFNDEVMODE>(reinterpret_cast<void*>(GetProcAddress(mod, "ExtDeviceMode")));
     ASSERT_TRUE(ext);
-    int size = ext(0, 0, nullptr, "PDF Printer", "OUT:", nullptr, nullptr, 0);
+    int size = ext(0, mod, nullptr, "PDF Printer", "OUT:", nullptr, nullptr, 0);
     ASSERT_GE(size, static_cast<int>(sizeof(DEVMODE)));
     std::vector<char> block(static_cast<size_t>(size));
     auto* out = reinterpret_cast<DEVMODE*>(block.data());
-    EXPECT_EQ(ext(0, 0, out, "PDF Printer", "OUT:", nullptr, nullptr, DM_COPY), IDOK);
+    EXPECT_EQ(ext(0, mod, out, "PDF Printer", "OUT:", nullptr, nullptr, DM_COPY), IDOK);
     EXPECT_STREQ(out->dmDeviceName, "PDF Printer");
     EXPECT_EQ(out->dmPrintQuality, 300);
     EXPECT_EQ(out->dmOrientation, DMORIENT_PORTRAIT);
@@ -200,14 +213,15 @@ TEST_F(DriverTest, ExtDeviceModeSizesCopiesAndModifies) {
     DEVMODE in = *out;
     in.dmOrientation = DMORIENT_LANDSCAPE;
     in.dmPrintQuality = 600;
-    EXPECT_EQ(ext(0, 0, out, "PDF Printer", "OUT:", &in, nullptr, DM_COPY | DM_MODIFY), IDOK);
+    EXPECT_EQ(ext(0, mod, out, "PDF Printer", "OUT:", &in, nullptr, DM_COPY | DM_MODIFY), IDOK);
     EXPECT_EQ(out->dmOrientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(out->dmPrintQuality, 600);
-    // The block makes a device with those settings.
-    auto dev = drv.Create("PDF Printer", "OUT:", out);
-    ASSERT_TRUE(dev);
-    EXPECT_EQ(dev->GetCaps(LOGPIXELSY), 600);
-    EXPECT_GT(dev->GetCaps(HORZRES), dev->GetCaps(VERTRES));
+    // The block makes a DC with those settings.
+    HDC dc = Open("PDF", "PDF Printer", "OUT:", out);
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+    EXPECT_GT(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
+    FreeLibrary(mod);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "print/fonts.h"
 #include "printtest.h"
 
 namespace printtest {
@@ -27,20 +26,38 @@ class FontTest : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
-        dev_ = drv_.Create("PDF Printer", "OUT:");
-        ASSERT_TRUE(dev_);
+        dc_ = Open("PDF", "PDF Printer", "OUT:");
+        ASSERT_NE(dc_, 0);
     }
-    Driver drv_{"PDF"};
-    std::unique_ptr<gdi::Device> dev_;
+    // Selects a font made from lf and returns its metrics and face.
+    TEXTMETRIC Realize(const LOGFONT& lf, std::string* face = nullptr) {
+        HFONT f = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(dc_, f);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc_, &tm);
+        if (face) *face = Face(dc_);
+        SelectObject(dc_, old);
+        DeleteObject(f);
+        return tm;
+    }
+    int Width(const LOGFONT& lf, const char* text) {
+        HFONT f = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(dc_, f);
+        int w = LOWORD(GetTextExtent(dc_, text, static_cast<int>(std::strlen(text))));
+        SelectObject(dc_, old);
+        DeleteObject(f);
+        return w;
+    }
+    HDC dc_ = 0;
 };
 
 TEST_F(FontTest, FacesComeOncePerFamilyInAStableOrder) {
     Collected a, b;
-    dev_->EnumFonts(nullptr, Collect, reinterpret_cast<LPARAM>(&a));
-    dev_->EnumFonts(nullptr, Collect, reinterpret_cast<LPARAM>(&b));
+    EnumFonts(dc_, nullptr, Collect, reinterpret_cast<LPARAM>(&a));
+    EnumFonts(dc_, nullptr, Collect, reinterpret_cast<LPARAM>(&b));
     ASSERT_GE(a.fonts.size(), 3u);
     ASSERT_EQ(a.fonts.size(), b.fonts.size());
-    EXPECT_EQ(static_cast<int>(a.fonts.size()), dev_->GetCaps(NUMFONTS));
+    EXPECT_EQ(static_cast<int>(a.fonts.size()), GetDeviceCaps(dc_, NUMFONTS));
     bool mono = false;
     for (size_t i = 0; i < a.fonts.size(); ++i) {
         EXPECT_STREQ(a.fonts[i].lfFaceName, b.fonts[i].lfFaceName);
@@ -56,31 +73,33 @@ TEST_F(FontTest, FacesComeOncePerFamilyInAStableOrder) {
     EXPECT_TRUE(mono);
     Collected stopped;
     stopped.stop_after = 2;
-    EXPECT_EQ(dev_->EnumFonts(nullptr, Collect, reinterpret_cast<LPARAM>(&stopped)), 0);
+    EXPECT_EQ(EnumFonts(dc_, nullptr, Collect, reinterpret_cast<LPARAM>(&stopped)), 0);
     EXPECT_EQ(stopped.fonts.size(), 2u);
 }
 
 // Each reported size, asked for again, gives a font of that cell height and width.
 TEST_F(FontTest, SizesAreDeviceUnitsThatRealiseBack) {
     Collected sizes;
-    dev_->EnumFonts("liberation serif", Collect, reinterpret_cast<LPARAM>(&sizes));
+    EnumFonts(dc_, "liberation serif", Collect, reinterpret_cast<LPARAM>(&sizes));
     ASSERT_GE(sizes.fonts.size(), 10u);
-    int dpi = dev_->GetCaps(LOGPIXELSY);
+    int dpi = GetDeviceCaps(dc_, LOGPIXELSY);
     for (size_t i = 0; i < sizes.fonts.size(); ++i) {
         const LOGFONT& lf = sizes.fonts[i];
         EXPECT_STREQ(lf.lfFaceName, "Liberation Serif");
         if (i > 0) {
             EXPECT_GT(lf.lfHeight, sizes.fonts[i - 1].lfHeight);
         }
-        auto f = dev_->RealizeFont(lf);
-        EXPECT_EQ(f->Face(), "Liberation Serif");
-        EXPECT_NEAR(f->Metrics().tmHeight, lf.lfHeight, 1);
-        EXPECT_NEAR(f->Metrics().tmAveCharWidth, lf.lfWidth, 1);
+        std::string face;
+        TEXTMETRIC tm = Realize(lf, &face);
+        EXPECT_EQ(face, "Liberation Serif");
+        EXPECT_NEAR(tm.tmHeight, lf.lfHeight, 1);
+        EXPECT_NEAR(tm.tmAveCharWidth, lf.lfWidth, 1);
+        EXPECT_EQ(tm.tmHeight, sizes.metrics[i].tmHeight);
     }
     // 10 points at 300 dpi: a cell of about 10 * 300 / 72 * 1.15.
     EXPECT_NEAR(sizes.fonts[2].lfHeight, 10.0 * dpi / 72 * 1.15, 3);
     Collected none;
-    EXPECT_EQ(dev_->EnumFonts("No Such Face", Collect, reinterpret_cast<LPARAM>(&none)), 0);
+    EXPECT_EQ(EnumFonts(dc_, "No Such Face", Collect, reinterpret_cast<LPARAM>(&none)), 0);
     EXPECT_TRUE(none.fonts.empty());
 }
 
@@ -88,37 +107,38 @@ TEST_F(FontTest, RequestAttributesShapeTheFont) {
     LOGFONT lf{};
     lf.lfHeight = 100;
     std::strcpy(lf.lfFaceName, "Liberation Mono");
-    auto plain = dev_->RealizeFont(lf);
-    EXPECT_EQ(plain->Metrics().tmHeight, 100);
-    EXPECT_EQ(plain->Metrics().tmPitchAndFamily & 1, 0);  // fixed pitch
-    EXPECT_EQ(plain->TextWidth("iiWW"), 4 * plain->TextWidth("i"));
+    TEXTMETRIC plain = Realize(lf);
+    EXPECT_EQ(plain.tmHeight, 100);
+    EXPECT_EQ(plain.tmPitchAndFamily & 1, 0);  // fixed pitch
+    EXPECT_EQ(Width(lf, "iiWW"), 4 * Width(lf, "i"));
     lf.lfHeight = -100;  // the em rather than the cell
-    EXPECT_LT(dev_->RealizeFont(lf)->Metrics().tmHeight - dev_->RealizeFont(lf)->Metrics().tmInternalLeading, 102);
+    TEXTMETRIC em = Realize(lf);
+    EXPECT_NEAR(em.tmHeight - em.tmInternalLeading, 100, 1);
     lf.lfHeight = 100;
-    lf.lfWidth = plain->Metrics().tmAveCharWidth * 2;
-    auto wide = dev_->RealizeFont(lf);
-    EXPECT_NEAR(wide->TextWidth("abcd"), 2 * plain->TextWidth("abcd"), 2);
+    int narrow = Width(lf, "abcd");
+    lf.lfWidth = plain.tmAveCharWidth * 2;
+    EXPECT_NEAR(Width(lf, "abcd"), 2 * narrow, 2);
     lf.lfWidth = 0;
     lf.lfWeight = FW_BOLD;
     lf.lfItalic = 1;
     lf.lfUnderline = 1;
     lf.lfStrikeOut = 1;
-    auto styled = dev_->RealizeFont(lf);
-    EXPECT_EQ(styled->Metrics().tmWeight, FW_BOLD);
-    EXPECT_EQ(styled->Metrics().tmItalic, 1);
-    EXPECT_EQ(styled->Metrics().tmUnderlined, 1);
-    EXPECT_EQ(styled->Metrics().tmStruckOut, 1);
+    TEXTMETRIC styled = Realize(lf);
+    EXPECT_EQ(styled.tmWeight, FW_BOLD);
+    EXPECT_EQ(styled.tmItalic, 1);
+    EXPECT_EQ(styled.tmUnderlined, 1);
+    EXPECT_EQ(styled.tmStruckOut, 1);
     // A variable-pitch face reports it.
     std::strcpy(lf.lfFaceName, "Liberation Sans");
-    EXPECT_EQ(dev_->RealizeFont(lf)->Metrics().tmPitchAndFamily & 1, 1);
+    EXPECT_EQ(Realize(lf).tmPitchAndFamily & 1, 1);
 }
 
-TEST_F(FontTest, DefaultFontIsTenPointCourierOrItsInstalledMonospace) {
-    auto f = dev_->DefaultFont();
+TEST_F(FontTest, FreshDcHasTenPointCourierOrItsInstalledMonospace) {
     std::string expected = Shell("fc-match -f '%{family[0]}' 'Courier:spacing=mono:scalable=true'");
-    EXPECT_EQ(f->Face(), expected);
-    int dpi = dev_->GetCaps(LOGPIXELSY);
-    const TEXTMETRIC& tm = f->Metrics();
+    EXPECT_EQ(Face(dc_), expected);
+    int dpi = GetDeviceCaps(dc_, LOGPIXELSY);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc_, &tm);
     EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, 10.0 * dpi / 72, 1.0);
     EXPECT_EQ(tm.tmPitchAndFamily & 1, 0);
 }

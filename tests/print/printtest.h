@@ -2,12 +2,12 @@
 // drivers loaded from the bin directory, and a small document printer.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "gdi/device.h"
 #include "kernel/eventlog.h"
+#include "win/gdi.h"
+#include "win/kernel.h"
+#include "win/print.h"
 #include "win/user.h"
 
 namespace printtest {
@@ -72,28 +74,6 @@ inline std::string PdfInfo(const fs::path& pdf, const std::string& key) {
     return {};
 }
 
-class Driver {
-public:
-    explicit Driver(const std::string& name) {
-        handle_ = dlopen((BinDir() + "/" + name + ".DRV").c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_) create_ = reinterpret_cast<gdi::DriverCreateFn>(dlsym(handle_, gdi::kDriverCreateExport));
-    }
-    ~Driver() {
-        if (handle_) dlclose(handle_);
-    }
-    bool loaded() const { return create_ != nullptr; }
-    std::unique_ptr<gdi::Device> Create(const char* device, const char* port, const DEVMODE* dm = nullptr) {
-        return std::unique_ptr<gdi::Device>(create_ ? create_(device, port, dm) : nullptr);
-    }
-    void* Symbol(const char* name) { return handle_ ? dlsym(handle_, name) : nullptr; }
-
-private:
-    void* handle_ = nullptr;
-    gdi::DriverCreateFn create_ = nullptr;
-};
-
-constexpr HDC kHdc = 0x1234;
-
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,7 +88,21 @@ protected:
         SetPorts("OUT:=dir:" + (root_ / "out").string() + "\n");
         kernel::TakeEvents();
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        for (HDC dc : dcs_) DeleteDC(dc);
+        fs::remove_all(root_);
+    }
+
+    // A printer DC through CreateDC, deleted with the test.
+    HDC Open(const char* driver, const char* device, const char* port, const DEVMODE* dm = nullptr) {
+        HDC dc = CreateDC(driver, device, port, dm);
+        if (dc) dcs_.push_back(dc);
+        return dc;
+    }
+    void Close(HDC dc) {
+        dcs_.erase(std::remove(dcs_.begin(), dcs_.end(), dc), dcs_.end());
+        DeleteDC(dc);
+    }
 
     // Writes WIN.INI with the given [ports] lines.
     void SetPorts(const std::string& lines, const std::string& extra = "") {
@@ -119,24 +113,31 @@ protected:
 
     // Prints `pages` pages of `lines` lines each through the escapes; the first failing escape's
     // result, or the ENDDOC result.
-    static int PrintPages(gdi::Device& dev, const std::string& doc, int pages, const std::vector<std::string>& lines,
+    static int PrintPages(HDC dc, const std::string& doc, int pages, const std::vector<std::string>& lines,
                           bool enddoc = true) {
-        int r = dev.Escape(kHdc, STARTDOC, static_cast<int>(doc.size()), doc.c_str(), nullptr);
+        int r = Escape(dc, STARTDOC, static_cast<int>(doc.size()), doc.c_str(), nullptr);
         if (r <= 0) return r;
-        auto font = dev.DefaultFont();
-        gdi::DrawState st;
-        st.font = font.get();
-        int h = font->Metrics().tmHeight;
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
         for (int p = 0; p < pages; ++p) {
             int y = 0;
             for (const std::string& l : lines) {
-                dev.DrawText(st, 0, y, l);
-                y += h;
+                TextOut(dc, 0, y, l.c_str(), static_cast<int>(l.size()));
+                y += tm.tmHeight;
             }
-            r = dev.Escape(kHdc, NEWFRAME, 0, nullptr, nullptr);
+            r = Escape(dc, NEWFRAME, 0, nullptr, nullptr);
             if (r <= 0) return r;
         }
-        return enddoc ? dev.Escape(kHdc, ENDDOC, 0, nullptr, nullptr) : r;
+        return enddoc ? Escape(dc, ENDDOC, 0, nullptr, nullptr) : r;
+    }
+    static int Esc(HDC dc, int esc) { return Escape(dc, esc, 0, nullptr, nullptr); }
+    static int StartDoc(HDC dc, const std::string& name) {
+        return Escape(dc, STARTDOC, static_cast<int>(name.size()), name.c_str(), nullptr);
+    }
+    static std::string Face(HDC dc) {
+        char face[LF_FACESIZE] = {};
+        GetTextFace(dc, sizeof face, face);
+        return face;
     }
 
     // Print-job events logged since the last call.
@@ -148,6 +149,7 @@ protected:
     }
 
     fs::path root_;
+    std::vector<HDC> dcs_;
 };
 
 }  // namespace printtest

@@ -23,29 +23,24 @@ BOOL Abort(HDC hdc, int code) {
     return g_abort_result;
 }
 
-int Esc(gdi::Device& d, int esc) { return d.Escape(kHdc, esc, 0, nullptr, nullptr); }
-int StartDoc(gdi::Device& d, const std::string& name) {
-    return d.Escape(kHdc, STARTDOC, static_cast<int>(name.size()), name.c_str(), nullptr);
-}
 
 TEST_F(SpoolerTest, AbortProcedureRunsEveryPageAndCancels) {
-    Driver drv("PDF");
-    auto dev = drv.Create("PDF Printer", "OUT:");
+    HDC dc = Open("PDF", "PDF Printer", "OUT:");
     g_abort_calls = 0;
     g_abort_result = TRUE;
     g_abort_code = -99;
-    ASSERT_EQ(dev->Escape(kHdc, SETABORTPROC, 0, reinterpret_cast<const char*>(&Abort), nullptr), 1);
-    ASSERT_EQ(StartDoc(*dev, "kept.txt"), 1);
-    EXPECT_EQ(Esc(*dev, NEWFRAME), 1);
-    EXPECT_EQ(Esc(*dev, NEWFRAME), 1);
+    ASSERT_EQ(Escape(dc, SETABORTPROC, 0, reinterpret_cast<const char*>(&Abort), nullptr), 1);
+    ASSERT_EQ(StartDoc(dc, "kept.txt"), 1);
+    EXPECT_EQ(Esc(dc, NEWFRAME), 1);
+    EXPECT_EQ(Esc(dc, NEWFRAME), 1);
     EXPECT_GE(g_abort_calls, 2);
-    EXPECT_EQ(g_abort_hdc, kHdc);
+    EXPECT_EQ(g_abort_hdc, dc);
     EXPECT_EQ(g_abort_code, 0);
     g_abort_result = FALSE;
-    EXPECT_EQ(Esc(*dev, NEWFRAME), SP_APPABORT);
+    EXPECT_EQ(Esc(dc, NEWFRAME), SP_APPABORT);
     // The job is gone: its later escapes fail and nothing is delivered or left in the spool.
-    EXPECT_EQ(Esc(*dev, NEWFRAME), SP_ERROR);
-    EXPECT_EQ(Esc(*dev, ENDDOC), SP_ERROR);
+    EXPECT_EQ(Esc(dc, NEWFRAME), SP_ERROR);
+    EXPECT_EQ(Esc(dc, ENDDOC), SP_ERROR);
     EXPECT_TRUE(FilesIn(out()).empty());
     EXPECT_TRUE(FilesIn(spool()).empty());
     auto ev = JobEvents();
@@ -53,15 +48,14 @@ TEST_F(SpoolerTest, AbortProcedureRunsEveryPageAndCancels) {
     EXPECT_EQ(ev[0].get("status").as_string(), "aborted");
     // A new document on the same DC works again.
     g_abort_result = TRUE;
-    EXPECT_EQ(PrintPages(*dev, "next.txt", 1, {"x"}), 1);
+    EXPECT_EQ(PrintPages(dc, "next.txt", 1, {"x"}), 1);
     EXPECT_EQ(FilesIn(out()).size(), 1u);
 }
 
 TEST_F(SpoolerTest, DeletedJobEndsWithUserAbort) {
-    Driver drv("TTY");
-    auto dev = drv.Create("Generic / Text Only", "OUT:");
-    ASSERT_EQ(StartDoc(*dev, "long.txt"), 1);
-    ASSERT_EQ(Esc(*dev, NEWFRAME), 1);
+    HDC dc = Open("TTY", "Generic / Text Only", "OUT:");
+    ASSERT_EQ(StartDoc(dc, "long.txt"), 1);
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
     auto jobs = print::ListJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].document, "long.txt");
@@ -69,8 +63,8 @@ TEST_F(SpoolerTest, DeletedJobEndsWithUserAbort) {
     EXPECT_EQ(jobs[0].pages, 1);
     ASSERT_TRUE(print::DeleteJob(jobs[0].id));
     EXPECT_TRUE(print::ListJobs().empty());
-    EXPECT_EQ(Esc(*dev, NEWFRAME), SP_USERABORT);
-    EXPECT_EQ(Esc(*dev, ENDDOC), SP_ERROR);
+    EXPECT_EQ(Esc(dc, NEWFRAME), SP_USERABORT);
+    EXPECT_EQ(Esc(dc, ENDDOC), SP_ERROR);
     EXPECT_TRUE(FilesIn(out()).empty());
     EXPECT_TRUE(FilesIn(spool()).empty());
     EXPECT_FALSE(print::DeleteJob(jobs[0].id));
@@ -84,12 +78,11 @@ TEST_F(SpoolerTest, SpoolFileLimitGivesOutOfDisk) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             signal(SIGXFSZ, SIG_IGN);
-            Driver drv(name);
-            auto dev = drv.Create("P", "OUT:");
+            HDC dc = CreateDC(name, "P", "OUT:", nullptr);
             rlimit lim{2048, 2048};
             setrlimit(RLIMIT_FSIZE, &lim);
             std::vector<std::string> lines(60, std::string(70, 'x') + " some text to fill the spool file");
-            int r = PrintPages(*dev, "big.txt", 3, lines);
+            int r = PrintPages(dc, "big.txt", 3, lines);
             bool spool_empty = FilesIn(spool()).empty();
             _exit(r == SP_OUTOFDISK && spool_empty ? 0 : 100 + (r < 0 ? -r : 50));
         }
@@ -102,11 +95,10 @@ TEST_F(SpoolerTest, SpoolFileLimitGivesOutOfDisk) {
 }
 
 TEST_F(SpoolerTest, SameDocumentTwiceGivesTwoFiles) {
-    Driver drv("PDF");
-    auto dev = drv.Create("PDF Printer", "OUT:");
-    ASSERT_EQ(PrintPages(*dev, "C:\\A\\SAME.TXT", 1, {"one"}), 1);
-    ASSERT_EQ(PrintPages(*dev, "/other/SAME.TXT", 1, {"two"}), 1);
-    ASSERT_EQ(PrintPages(*dev, "SAME.TXT", 1, {"three"}), 1);
+    HDC dc = Open("PDF", "PDF Printer", "OUT:");
+    ASSERT_EQ(PrintPages(dc, "C:\\A\\SAME.TXT", 1, {"one"}), 1);
+    ASSERT_EQ(PrintPages(dc, "/other/SAME.TXT", 1, {"two"}), 1);
+    ASSERT_EQ(PrintPages(dc, "SAME.TXT", 1, {"three"}), 1);
     auto files = FilesIn(out());
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0].filename(), "SAME (2).pdf");
@@ -117,11 +109,10 @@ TEST_F(SpoolerTest, SameDocumentTwiceGivesTwoFiles) {
 }
 
 TEST_F(SpoolerTest, DocumentNameStaysInsideTheFolder) {
-    Driver drv("TTY");
-    auto dev = drv.Create("T", "OUT:");
-    ASSERT_EQ(PrintPages(*dev, "../../escape.txt", 1, {"x"}), 1);
-    ASSERT_EQ(PrintPages(*dev, "..\\..\\escape2.txt", 1, {"x"}), 1);
-    ASSERT_EQ(PrintPages(*dev, "..", 1, {"x"}), 1);
+    HDC dc = Open("TTY", "T", "OUT:");
+    ASSERT_EQ(PrintPages(dc, "../../escape.txt", 1, {"x"}), 1);
+    ASSERT_EQ(PrintPages(dc, "..\\..\\escape2.txt", 1, {"x"}), 1);
+    ASSERT_EQ(PrintPages(dc, "..", 1, {"x"}), 1);
     auto files = FilesIn(out());
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0].filename(), "document.txt");
@@ -137,32 +128,30 @@ TEST_F(SpoolerTest, PortsWithoutAUsableDestinationFailStartDoc) {
     SetPorts("OUT:=dir:" + out().string() + "\n" + "BAD:=lpt\n" + "NODIR:=dir:" + (root_ / "plainfile" / "sub").string() +
              "\n" + "NOFILE:=file:" + (root_ / "missing" / "f.pdf").string() + "\n" + "FOLDERED:=dir:" +
              (root_ / "made" / "deep").string() + "\n" + "ONE:=file:" + (root_ / "one.pdf").string() + "\n");
-    Driver drv("PDF");
     for (const char* port : {"UNLISTED:", "BAD:", "NODIR:", "NOFILE:", ""}) {
-        auto dev = drv.Create("PDF Printer", port);
-        EXPECT_EQ(StartDoc(*dev, "x.txt"), SP_ERROR) << port;
-        EXPECT_EQ(Esc(*dev, NEWFRAME), SP_ERROR) << port;
+        HDC dc = Open("PDF", "PDF Printer", port);
+        EXPECT_EQ(StartDoc(dc, "x.txt"), SP_ERROR) << port;
+        EXPECT_EQ(Esc(dc, NEWFRAME), SP_ERROR) << port;
     }
     EXPECT_TRUE(FilesIn(spool()).empty());
     // A missing folder is made; a file port writes that file, and the port name's case is ignored.
-    auto dev = drv.Create("PDF Printer", "foldered:");
-    ASSERT_EQ(PrintPages(*dev, "x.txt", 1, {"x"}), 1);
+    HDC dc = Open("PDF", "PDF Printer", "foldered:");
+    ASSERT_EQ(PrintPages(dc, "x.txt", 1, {"x"}), 1);
     EXPECT_TRUE(fs::exists(root_ / "made" / "deep" / "x.pdf"));
-    dev = drv.Create("PDF Printer", "ONE:");
-    ASSERT_EQ(PrintPages(*dev, "y.txt", 1, {"y"}), 1);
-    ASSERT_EQ(PrintPages(*dev, "z.txt", 1, {"z"}), 1);
+    dc = Open("PDF", "PDF Printer", "ONE:");
+    ASSERT_EQ(PrintPages(dc, "y.txt", 1, {"y"}), 1);
+    ASSERT_EQ(PrintPages(dc, "z.txt", 1, {"z"}), 1);
     EXPECT_NE(Shell("pdftotext '" + (root_ / "one.pdf").string() + "' -").find("z"), std::string::npos);
 }
 
 TEST_F(SpoolerTest, FailedDeliveryKeepsTheSpooledDocument) {
-    Driver drv("PDF");
-    auto dev = drv.Create("PDF Printer", "OUT:");
-    ASSERT_EQ(StartDoc(*dev, "precious.txt"), 1);
-    ASSERT_EQ(Esc(*dev, NEWFRAME), 1);
+    HDC dc = Open("PDF", "PDF Printer", "OUT:");
+    ASSERT_EQ(StartDoc(dc, "precious.txt"), 1);
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
     // The folder turns into a file before the document ends.
     fs::remove_all(out());
     WriteFile(out(), "in the way");
-    EXPECT_EQ(Esc(*dev, ENDDOC), SP_ERROR);
+    EXPECT_EQ(Esc(dc, ENDDOC), SP_ERROR);
     auto jobs = print::ListJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, "failed");
@@ -181,28 +170,26 @@ TEST_F(SpoolerTest, FailedDeliveryKeepsTheSpooledDocument) {
 }
 
 TEST_F(SpoolerTest, QueryEscapesAnswer) {
-    Driver drv("PSCRIPT");
-    auto dev = drv.Create("PS", "OUT:");
+    HDC dc = Open("PSCRIPT", "PS", "OUT:");
     for (int esc : {NEWFRAME, STARTDOC, ENDDOC, ABORTDOC, SETABORTPROC, QUERYESCSUPPORT, GETPHYSPAGESIZE, GETPRINTINGOFFSET}) {
         int v = esc;
-        EXPECT_EQ(dev->Escape(kHdc, QUERYESCSUPPORT, sizeof v, reinterpret_cast<const char*>(&v), nullptr), 1) << esc;
+        EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof v, reinterpret_cast<const char*>(&v), nullptr), 1) << esc;
         short s = static_cast<short>(esc);
-        EXPECT_EQ(dev->Escape(kHdc, QUERYESCSUPPORT, sizeof s, reinterpret_cast<const char*>(&s), nullptr), 1) << esc;
+        EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof s, reinterpret_cast<const char*>(&s), nullptr), 1) << esc;
     }
     int unknown = 4711;
-    EXPECT_EQ(dev->Escape(kHdc, QUERYESCSUPPORT, sizeof unknown, reinterpret_cast<const char*>(&unknown), nullptr), 0);
-    EXPECT_EQ(dev->Escape(kHdc, 4711, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof unknown, reinterpret_cast<const char*>(&unknown), nullptr), 0);
+    EXPECT_EQ(Escape(dc, 4711, 0, nullptr, nullptr), 0);
     // ABORTDOC drops a running job.
-    ASSERT_EQ(StartDoc(*dev, "dropped"), 1);
-    EXPECT_EQ(Esc(*dev, ABORTDOC), 1);
-    EXPECT_EQ(Esc(*dev, ENDDOC), SP_ERROR);
+    ASSERT_EQ(StartDoc(dc, "dropped"), 1);
+    EXPECT_EQ(Esc(dc, ABORTDOC), 1);
+    EXPECT_EQ(Esc(dc, ENDDOC), SP_ERROR);
     EXPECT_TRUE(FilesIn(out()).empty());
 }
 
 TEST_F(SpoolerTest, RecordingDriverScriptsResultsAndRecordsCalls) {
     fs::path log = root_ / "record.log";
     setenv("OST_RECORD_LOG", log.c_str(), 1);
-    Driver drv("RECORD");
     struct Case {
         const char* script;
         int pages;
@@ -219,30 +206,30 @@ TEST_F(SpoolerTest, RecordingDriverScriptsResultsAndRecordsCalls) {
     for (const Case& c : cases) {
         fs::remove_all(out());
         setenv("OST_RECORD_SCRIPT", c.script, 1);
-        auto dev = drv.Create("Recorder", "OUT:");
-        ASSERT_TRUE(dev) << c.script;
-        EXPECT_EQ(PrintPages(*dev, "rec.txt", c.pages, {"hello"}), c.expected) << c.script;
+        HDC dc = Open("RECORD", "Recorder", "OUT:");
+        ASSERT_NE(dc, 0) << c.script;
+        EXPECT_EQ(PrintPages(dc, "rec.txt", c.pages, {"hello"}), c.expected) << c.script;
         EXPECT_EQ(static_cast<int>(FilesIn(out()).size()), c.delivered) << c.script;
         EXPECT_TRUE(FilesIn(spool()).empty()) << c.script;
         if (c.expected < 0) {
-            EXPECT_EQ(Esc(*dev, NEWFRAME), SP_ERROR) << c.script;
+            EXPECT_EQ(Esc(dc, NEWFRAME), SP_ERROR) << c.script;
         }
     }
     setenv("OST_RECORD_SCRIPT", "createdc=fail", 1);
-    EXPECT_FALSE(drv.Create("Recorder", "OUT:"));
+    EXPECT_EQ(Open("RECORD", "Recorder", "OUT:"), 0);
     std::string rec = ReadFile(log);
     EXPECT_NE(rec.find(R"("call":"Escape","escape":10,"count":7,"document":"rec.txt","result":1)"), std::string::npos) << rec;
     EXPECT_NE(rec.find(R"("call":"DrawText","x":0,"y":0,"text":"hello")"), std::string::npos);
     EXPECT_NE(rec.find(R"("call":"CreateDC","device":"Recorder","port":"OUT:")"), std::string::npos);
 
     setenv("OST_RECORD_SCRIPT", "faces=250", 1);
-    auto dev = drv.Create("Recorder", "OUT:");
+    HDC dc = Open("RECORD", "Recorder", "OUT:");
     std::vector<std::string> faces;
     auto collect = [](const LOGFONT* lf, const TEXTMETRIC*, int, LPARAM data) -> int {
         reinterpret_cast<std::vector<std::string>*>(data)->push_back(lf->lfFaceName);
         return 1;
     };
-    dev->EnumFonts(nullptr, collect, reinterpret_cast<LPARAM>(&faces));
+    EnumFonts(dc, nullptr, collect, reinterpret_cast<LPARAM>(&faces));
     ASSERT_EQ(faces.size(), 250u);
     EXPECT_EQ(faces[0], "Record Face 001");
     EXPECT_EQ(faces[249], "Record Face 250");
