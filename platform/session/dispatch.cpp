@@ -40,9 +40,9 @@ bool TakesPointer(UINT msg) {
 }
 
 bool WindowMatches(const LocalWindows::Window& w, const wire::Packet& find) {
-    // class names and titles compare without regard to case, as FindWindow does
+    // class names compare without regard to case, titles exactly, as for local windows
     if ((find.flags & wire::kHasClass) && strcasecmp(w.cls.c_str(), find.cls.c_str()) != 0) return false;
-    if ((find.flags & wire::kHasTitle) && strcasecmp(w.title.c_str(), find.title.c_str()) != 0) return false;
+    if ((find.flags & wire::kHasTitle) && w.title != find.title) return false;
     return true;
 }
 

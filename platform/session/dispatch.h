@@ -28,7 +28,7 @@ public:
     virtual HWND Activate(HWND hwnd) = 0;
 };
 
-// Whether a top-level window matches FindWindow's class and title (either may be absent).
+// Whether a top-level window matches FindWindow's class (case ignored) and title (exact); either may be absent.
 bool WindowMatches(const LocalWindows::Window& w, const wire::Packet& find);
 
 // Messages whose lParam is a pointer: they are refused without a memory block to point into,

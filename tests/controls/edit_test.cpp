@@ -53,6 +53,15 @@ TEST(Edit, KeysMoveTheCaretAndExtendTheSelection) {
         {"select all by -1", [](HWND e) { SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0, -1)); }, "abc", Range(0, 3)},
         {"start -1 removes the selection",
          [](HWND e) { SendMessage(e, EM_SETSEL, 0, MAKELPARAM(-1, 0)); }, "abc", Range(3, 3)},
+        {"ctrl+left jumps a word", [](HWND e) {
+             Type(e, " def");
+             SendMessage(e, WM_KEYDOWN, VK_CONTROL, 1);
+             Keys(e, {VK_LEFT});
+             SendMessage(e, WM_KEYUP, VK_CONTROL, static_cast<LPARAM>(0xC0000001L));
+         },
+         "abc def", Range(4, 4)},
+        {"undo takes back the last change", [](HWND e) { Type(e, "\x1a"); }, "abc", Range(3, 3)},
+        {"and a second undo redoes it", [](HWND e) { SendMessage(e, EM_UNDO, 0, 0); }, "abc def", Range(4, 4)},
     };
     for (const Step& s : steps) {
         s.act(e);

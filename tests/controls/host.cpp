@@ -13,6 +13,8 @@ const int kHeadless = (setenv("WIN_DISPLAY", "headless", 0), 0);
 
 std::vector<Sent> g_log;
 HBRUSH g_answer = 0;
+bool g_destroy = false;
+int g_destroyCode = 0;
 
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -28,6 +30,12 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_DRAWITEM) s.draw = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         g_log.push_back(s);
         if (msg == WM_CTLCOLOR && g_answer) return g_answer;
+        bool scroll = msg == WM_VSCROLL && g_destroyCode == -1;
+        bool command = msg == WM_COMMAND && static_cast<SHORT>(HIWORD(lParam)) == g_destroyCode;
+        if (g_destroy && (scroll || command)) {
+            g_destroy = false;
+            DestroyWindow(static_cast<HWND>(scroll ? HIWORD(lParam) : LOWORD(lParam)));
+        }
         if (msg == WM_DRAWITEM) return TRUE;
         break;
     }
@@ -54,6 +62,7 @@ Host::~Host() {
     if (hwnd_) DestroyWindow(hwnd_);
     g_log.clear();
     g_answer = 0;
+    g_destroy = false;
 }
 
 HWND Host::Make(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id) {
@@ -63,6 +72,10 @@ HWND Host::Make(const char* cls, const char* text, DWORD style, int x, int y, in
 const std::vector<Sent>& Host::log() const { return g_log; }
 void Host::Clear() { g_log.clear(); }
 void Host::AnswerColours(HBRUSH brush) { g_answer = brush; }
+void Host::DestroyOn(int code) {
+    g_destroy = true;
+    g_destroyCode = code;
+}
 
 std::vector<Sent> Host::Of(UINT msg) const {
     std::vector<Sent> out;

@@ -32,6 +32,8 @@ public:
 
     // What WM_CTLCOLOR returns; 0 leaves it to DefWindowProc.
     void AnswerColours(HBRUSH brush);
+    // Destroys the control that sends this notification (WM_COMMAND code, or any WM_VSCROLL for -1).
+    void DestroyOn(int code);
 
 private:
     HWND hwnd_ = 0;

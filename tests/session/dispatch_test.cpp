@@ -40,14 +40,14 @@ wire::Packet request(wire::Kind kind, HWND hwnd, UINT msg = 0) {
 
 }  // namespace
 
-TEST(Dispatch, FindByTitleAndClassIgnoringCase) {
+TEST(Dispatch, FindByExactTitleAndClassIgnoringCase) {
     FakeWindows w;
     struct Case {
         const char* cls;
         const char* title;
         HWND expect;
     } cases[] = {
-        {nullptr, "Print File", 40}, {nullptr, "print file", 40}, {"frame", nullptr, 41},
+        {nullptr, "Print File", 40}, {nullptr, "print file", 0}, {"frame", nullptr, 41},
         {"#32770", "Other", 0},      {nullptr, "Print", 0},       {nullptr, nullptr, 40},
     };
     for (const Case& c : cases) {

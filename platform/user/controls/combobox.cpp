@@ -104,7 +104,8 @@ void TakeListSelection(HWND hwnd, Combo& c) {
 void ShowDropDown(HWND hwnd, Combo& c, bool show) {
     if (c.type == CBS_SIMPLE || !c.list || show == c.dropped) return;
     if (show) {
-        Notify(hwnd, CBN_DROPDOWN);  // the parent may fill the list now
+        Notify(hwnd, CBN_DROPDOWN);  // the parent may fill the list now, or even destroy the combo box
+        if (g_combos.Find(hwnd) != &c || c.dropped) return;
         c.curAtDrop = Current(c);
         RECT wr{};
         GetWindowRect(hwnd, &wr);
@@ -120,7 +121,6 @@ void ShowDropDown(HWND hwnd, Combo& c, bool show) {
         c.dropped = false;
         if (GetCapture() == c.list) ReleaseCapture();
         ShowWindow(c.list, SW_HIDE);
-        Notify(hwnd, CBN_CLOSEUP);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -130,12 +130,16 @@ void CloseUp(HWND hwnd, Combo& c, bool take) {
     if (!c.dropped) return;
     int picked = Current(c);
     ShowDropDown(hwnd, c, false);
-    if (take && picked >= 0 && picked != c.curAtDrop) {
-        TakeListSelection(hwnd, c);
+    bool changed = take && picked >= 0 && picked != c.curAtDrop;
+    if (changed) {
+        SetCurrent(hwnd, c, picked);
     } else {
         ToList(c, LB_SETCURSEL, static_cast<WPARAM>(c.curAtDrop), 0);
         if (take && picked >= 0) SetEditText(c, ItemText(c, picked));
     }
+    // Notifications last: the parent may destroy the combo box in either.
+    Notify(hwnd, CBN_CLOSEUP);
+    if (changed && IsWindow(hwnd)) Notify(hwnd, CBN_SELCHANGE);
 }
 
 void PaintInto(HWND hwnd, Combo& c, HDC hdc) {

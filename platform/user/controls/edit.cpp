@@ -21,6 +21,12 @@ struct Edit {
     bool focus = false;
     bool tracking = false;
     bool shift = false;  // shift key seen going down while focused
+    bool ctrl = false;
+    // One level of undo: the text and selection before the last change.
+    bool canUndo = false;
+    std::string undoText;
+    int undoAnchor = 0, undoCaret = 0;
+    bool typing = false;  // the last change was typing at the caret: more typing joins it
     bool inCombo = false;
 };
 
@@ -64,7 +70,8 @@ int NextPos(const std::string& s, int i) {
     if (i >= static_cast<int>(s.size())) return static_cast<int>(s.size());
     const char* p = AnsiNext(s.c_str() + i);
     int n = static_cast<int>(p - s.c_str());
-    return n > i ? n : i + 1;
+    int len = static_cast<int>(s.size());
+    return n <= i ? i + 1 : (n > len ? len : n);  // a cut-off sequence ends at the text's end
 }
 
 int PrevPos(const std::string& s, int i) {
@@ -172,7 +179,7 @@ void Changed(HWND hwnd) {
 
 // Replaces the selection with s, taking only what the limit and, without horizontal scrolling,
 // the field's width allow. Returns false when the text did not change.
-bool ReplaceSel(HWND hwnd, Edit& e, std::string s) {
+bool ReplaceSel(HWND hwnd, Edit& e, std::string s, bool typed = false) {
     // A single-line field keeps only the first line of what it is given.
     size_t eol = s.find_first_of("\r\n");
     if (eol != std::string::npos) s.resize(eol);
@@ -199,9 +206,16 @@ bool ReplaceSel(HWND hwnd, Edit& e, std::string s) {
     }
     bool full = take < static_cast<int>(s.size());
     bool changed = b > a || take > 0;
+    if (changed && !(typed && e.typing && a == b)) {
+        e.canUndo = true;
+        e.undoText = e.text;
+        e.undoAnchor = e.anchor;
+        e.undoCaret = e.caret;
+    }
     e.text = base.substr(0, static_cast<size_t>(a)) + s.substr(0, static_cast<size_t>(take)) +
              base.substr(static_cast<size_t>(a));
     e.anchor = e.caret = a + take;
+    e.typing = typed && changed;
     EnsureCaretVisible(hwnd, e);
     Redraw(hwnd, e);
     if (changed) Changed(hwnd);
@@ -210,6 +224,7 @@ bool ReplaceSel(HWND hwnd, Edit& e, std::string s) {
 }
 
 void MoveCaret(HWND hwnd, Edit& e, int pos, bool extend) {
+    e.typing = false;
     e.caret = ClampPos(e.text, pos);
     if (!extend) e.anchor = e.caret;
     EnsureCaretVisible(hwnd, e);
@@ -285,6 +300,35 @@ int PosFromX(HWND hwnd, Edit& e, int x) {
 
 bool IsWordByte(char c) { return c != ' ' && c != '\t'; }
 
+// Ctrl+Left and Ctrl+Right jump to the start of the previous or next word.
+int WordLeft(const std::string& s, int i) {
+    while (i > 0 && !IsWordByte(s[static_cast<size_t>(i - 1)])) --i;
+    while (i > 0 && IsWordByte(s[static_cast<size_t>(i - 1)])) --i;
+    return i;
+}
+
+int WordRight(const std::string& s, int i) {
+    int n = static_cast<int>(s.size());
+    while (i < n && IsWordByte(s[static_cast<size_t>(i)])) ++i;
+    while (i < n && !IsWordByte(s[static_cast<size_t>(i)])) ++i;
+    return i;
+}
+
+// Undo swaps the text with the one before the last change, so a second undo redoes it.
+bool Undo(HWND hwnd, Edit& e) {
+    if (!e.canUndo || ReadOnly(hwnd)) return false;
+    std::swap(e.text, e.undoText);
+    std::swap(e.anchor, e.undoAnchor);
+    std::swap(e.caret, e.undoCaret);
+    e.typing = false;
+    e.anchor = ClampPos(e.text, e.anchor);
+    e.caret = ClampPos(e.text, e.caret);
+    EnsureCaretVisible(hwnd, e);
+    Redraw(hwnd, e);
+    Changed(hwnd);
+    return true;
+}
+
 // Keys that belong to the combo box when the field is its edit part.
 bool ComboKey(WPARAM key) {
     return key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT || key == VK_F4 ||
@@ -303,17 +347,22 @@ LRESULT OnCreate(HWND hwnd, Edit& e, LPARAM lParam) {
 LRESULT OnKeyDown(HWND hwnd, Edit& e, WPARAM key, LPARAM lParam) {
     if (e.inCombo && ComboKey(key)) return SendMessage(GetParent(hwnd), WM_KEYDOWN, key, lParam);
     bool shift = ShiftDown(e.shift);
-    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    bool ctrl = e.ctrl || (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     switch (key) {
     case VK_SHIFT: e.shift = true; break;
+    case VK_CONTROL: e.ctrl = true; break;
     case VK_LEFT:
-        if (shift || e.anchor == e.caret)
+        if (ctrl)
+            MoveCaret(hwnd, e, WordLeft(e.text, e.caret), shift);
+        else if (shift || e.anchor == e.caret)
             MoveCaret(hwnd, e, PrevPos(e.text, e.caret), shift);
         else
             MoveCaret(hwnd, e, SelMin(e), false);
         break;
     case VK_RIGHT:
-        if (shift || e.anchor == e.caret)
+        if (ctrl)
+            MoveCaret(hwnd, e, WordRight(e.text, e.caret), shift);
+        else if (shift || e.anchor == e.caret)
             MoveCaret(hwnd, e, NextPos(e.text, e.caret), shift);
         else
             MoveCaret(hwnd, e, SelMax(e), false);
@@ -342,6 +391,7 @@ LRESULT OnChar(HWND hwnd, Edit& e, WPARAM ch) {
     case 3: CopySel(hwnd, e); return 0;    // Ctrl+C
     case 22: Paste(hwnd, e); return 0;     // Ctrl+V
     case 24: Cut(hwnd, e); return 0;       // Ctrl+X
+    case 26: Undo(hwnd, e); return 0;      // Ctrl+Z
     case VK_BACK: DeleteOne(hwnd, e, false); return 0;
     default: break;
     }
@@ -350,7 +400,7 @@ LRESULT OnChar(HWND hwnd, Edit& e, WPARAM ch) {
     LONG style = StyleOf(hwnd);
     if ((style & ES_UPPERCASE) && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if ((style & ES_LOWERCASE) && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    ReplaceSel(hwnd, e, std::string(1, c));
+    ReplaceSel(hwnd, e, std::string(1, c), true);
     return 0;
 }
 
@@ -396,7 +446,7 @@ LRESULT OnDoubleClick(HWND hwnd, Edit& e, LPARAM lParam) {
 
 LRESULT OnSetFocus(HWND hwnd, Edit& e) {
     e.focus = true;
-    e.shift = false;
+    e.shift = e.ctrl = false;
     Measure m(hwnd, e.font);
     CreateCaret(hwnd, 0, 1, m.Height());
     PlaceCaret(hwnd, e);
@@ -408,7 +458,7 @@ LRESULT OnSetFocus(HWND hwnd, Edit& e) {
 
 LRESULT OnKillFocus(HWND hwnd, Edit& e) {
     e.focus = false;
-    e.shift = false;
+    e.shift = e.ctrl = false;
     if (e.tracking) {
         e.tracking = false;
         ReleaseCapture();
@@ -424,6 +474,7 @@ LRESULT OnSetSel(HWND hwnd, Edit& e, WPARAM noScroll, LPARAM lParam) {
     int end = static_cast<SHORT>(HIWORD(lParam));
     int len = static_cast<int>(e.text.size());
     if (end < 0 || end > len) end = len;
+    e.typing = false;
     if (start < 0) {
         e.anchor = e.caret;  // -1 removes the selection
     } else {
@@ -439,6 +490,7 @@ LRESULT OnSetText(HWND hwnd, Edit& e, WPARAM wParam, LPARAM lParam) {
     auto* s = reinterpret_cast<LPCSTR>(lParam);
     e.text = s ? s : "";
     e.anchor = e.caret = e.scroll = 0;
+    e.canUndo = false;
     DefWindowProc(hwnd, WM_SETTEXT, wParam, lParam);
     Redraw(hwnd, e);
     Changed(hwnd);
@@ -476,6 +528,11 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: return OnKeyDown(hwnd, *e, wParam, lParam);
     case WM_KEYUP:
         if (wParam == VK_SHIFT) e->shift = false;
+        if (wParam == VK_CONTROL) e->ctrl = false;
+        return 0;
+    case WM_SYSCHAR:
+        if (wParam != VK_BACK) return DefWindowProc(hwnd, msg, wParam, lParam);
+        Undo(hwnd, *e);  // Alt+Backspace
         return 0;
     case WM_SYSKEYDOWN:
         if (e->inCombo && (wParam == VK_DOWN || wParam == VK_UP))
@@ -533,8 +590,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowLong(hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
         return TRUE;
     }
-    case EM_CANUNDO: return FALSE;
-    case EM_UNDO: return FALSE;
+    case EM_CANUNDO: return e->canUndo;
+    case EM_UNDO:
+    case WM_UNDO: return Undo(hwnd, *e);
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }

@@ -304,8 +304,9 @@ LRESULT OnDoubleClick(HWND hwnd, ListBox& l, LPARAM lParam) {
     POINT pt = PointOf(lParam);
     int i = ItemAt(l, pt.y);
     if (i >= 0 && i < Count(l)) {
-        SelectByUser(hwnd, l, i);
-        if (Notifies(hwnd, l)) Notify(hwnd, LBN_DBLCLK);
+        bool notifies = Notifies(hwnd, l);
+        SelectByUser(hwnd, l, i);  // the parent may destroy the list here: l is not used after it
+        if (notifies && IsWindow(hwnd)) Notify(hwnd, LBN_DBLCLK);
     }
     return 0;
 }

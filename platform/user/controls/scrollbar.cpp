@@ -129,14 +129,20 @@ RECT ClientOf(HWND hwnd) {
     return rc;
 }
 
-void SendScroll(HWND hwnd, ScrollBar& s, int code, int pos) {
+// The parent may destroy the scroll bar while it handles the message: callers look the state up
+// again (Alive) before using it afterwards.
+void SendScroll(HWND hwnd, bool vertical, int code, int pos) {
     HWND parent = NotifyTarget(hwnd);
     if (parent)
-        SendMessage(parent, s.sb.vertical ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code), MAKELPARAM(pos, hwnd));
+        SendMessage(parent, vertical ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code), MAKELPARAM(pos, hwnd));
 }
+
+bool Alive(HWND hwnd, const ScrollBar& s) { return g_bars.Find(hwnd) == &s; }
 
 void PaintInto(HWND hwnd, ScrollBar& s, HDC hdc) {
     s.sb.enabled = IsWindowEnabled(hwnd) != 0;
+    RECT rc = ClientOf(hwnd);
+    IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
     Colours c = AskColours(hwnd, hdc, CTLCOLOR_SCROLLBAR);
     ScrollBarState shown = s.sb;
     if (s.pressed == ScrollPart::Thumb) shown.pos = s.trackPos;
@@ -167,8 +173,8 @@ LRESULT OnButtonDown(HWND hwnd, ScrollBar& s, LPARAM lParam) {
         s.trackPos = s.sb.pos;
         return 0;
     }
-    SendScroll(hwnd, s, ScrollCodeOf(part), 0);
-    SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
+    SendScroll(hwnd, s.sb.vertical, ScrollCodeOf(part), 0);
+    if (Alive(hwnd, s)) SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
     return 0;
 }
 
@@ -178,7 +184,7 @@ LRESULT OnMouseMove(HWND hwnd, ScrollBar& s, LPARAM lParam) {
     if (pos == s.trackPos) return 0;
     s.trackPos = pos;
     Redraw(hwnd, s);
-    SendScroll(hwnd, s, SB_THUMBTRACK, pos);
+    SendScroll(hwnd, s.sb.vertical, SB_THUMBTRACK, pos);
     return 0;
 }
 
@@ -188,9 +194,11 @@ LRESULT OnButtonUp(HWND hwnd, ScrollBar& s) {
     s.pressed = ScrollPart::None;
     KillTimer(hwnd, kRepeatTimer);
     ReleaseCapture();
-    if (part == ScrollPart::Thumb) SendScroll(hwnd, s, SB_THUMBPOSITION, s.trackPos);
-    SendScroll(hwnd, s, SB_ENDSCROLL, 0);
-    Redraw(hwnd, s);
+    bool vertical = s.sb.vertical;
+    if (part == ScrollPart::Thumb) SendScroll(hwnd, vertical, SB_THUMBPOSITION, s.trackPos);
+    if (!Alive(hwnd, s)) return 0;
+    SendScroll(hwnd, vertical, SB_ENDSCROLL, 0);
+    if (Alive(hwnd, s)) Redraw(hwnd, s);
     return 0;
 }
 
@@ -201,7 +209,7 @@ LRESULT OnTimer(HWND hwnd, ScrollBar& s) {
         return 0;
     }
     SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
-    SendScroll(hwnd, s, code, 0);
+    SendScroll(hwnd, s.sb.vertical, code, 0);
     return 0;
 }
 
@@ -218,8 +226,9 @@ LRESULT OnKeyDown(HWND hwnd, ScrollBar& s, WPARAM key) {
     case VK_END: code = SB_BOTTOM; break;
     default: return 0;
     }
-    SendScroll(hwnd, s, code, 0);
-    SendScroll(hwnd, s, SB_ENDSCROLL, 0);
+    bool vertical = s.sb.vertical;
+    SendScroll(hwnd, vertical, code, 0);
+    SendScroll(hwnd, vertical, SB_ENDSCROLL, 0);
     return 0;
 }
 
