@@ -91,7 +91,11 @@ public:
         }
     }
     void RaiseNative(uint32_t id) override {
-        if (Native* n = Find(id)) SDL_RaiseWindow(n->window);
+        Native* n = Find(id);
+        if (!n) return;
+        SDL_RaiseWindow(n->window);
+        // Without a window manager nobody else hands the keyboard to the window brought forward.
+        if (SDL_GetWindowFlags(n->window) & SDL_WINDOW_SHOWN) SDL_SetWindowInputFocus(n->window);
     }
     void SetTitle(uint32_t id, const std::string& title) override {
         if (Native* n = Find(id)) SDL_SetWindowTitle(n->window, title.c_str());
@@ -254,6 +258,10 @@ private:
                         if (Native* n = Find(ev.native)) PresentAll(*n);
                         ev.kind = InputEvent::Kind::Exposed;
                         break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // A new window surface starts empty.
+                        if (Native* n = Find(ev.native)) PresentAll(*n);
+                        return;
                     case SDL_WINDOWEVENT_MOVED:
                         if (Native* n = Find(ev.native)) {
                             n->x = e.window.data1;

@@ -8,6 +8,25 @@ namespace gdi {
 namespace {
 
 constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
+COLORREF (*g_sys_color)(int) = nullptr;
+
+// A brush, or a system colour index + 1 standing for a solid brush of that colour; the temporary
+// brush lives as long as this.
+struct BrushArg {
+    HBRUSH h = 0;
+    HBRUSH temp = 0;
+    explicit BrushArg(HBRUSH b) : h(b) {
+        if (b >= 1 && b < 32 && g_sys_color) {
+            temp = CreateSolidBrush(g_sys_color(b - 1));
+            h = temp;
+        }
+    }
+    ~BrushArg() {
+        if (temp) DeleteObject(temp);
+    }
+    BrushArg(const BrushArg&) = delete;
+    BrushArg& operator=(const BrushArg&) = delete;
+};
 
 uint8_t RopCode(DWORD rop) { return static_cast<uint8_t>((rop >> 16) & 0xFF); }
 bool UsesSource(uint8_t r) { return ((r >> 2) & 0x33) != (r & 0x33); }
@@ -79,36 +98,31 @@ BOOL Transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
     int dl = std::min(d0.x, d1.x) + dt.org.x, dtp = std::min(d0.y, d1.y) + dt.org.y;
     int sl = std::min(s0.x, s1.x) + st.org.x, stp = std::min(s0.y, s1.y) + st.org.y;
     Paint pat = UsesPattern(code) ? MakePaint(dt, dst->st.brush) : Paint{};
-    // Copy through a buffer so that overlapping source and destination read the old pixels.
-    std::vector<uint32_t> row(adw);
-    std::vector<bool> valid(adw);
-    std::vector<int> colmap(adw);
-    for (int i = 0; i < adw; ++i) {
-        int k = static_cast<int>((2LL * i + 1) * asw / (2LL * adw));
-        colmap[i] = sl + (flipx ? asw - 1 - k : k);
+    // Only the destination pixels inside the clip are computed; a source that is the destination
+    // itself is read from a copy, so overlapping blits see the old pixels.
+    RECT dst_box = IntersectRects(RegionBounds(dt.clip), {dl, dtp, dl + adw, dtp + adh});
+    if (IsEmpty(dst_box)) return TRUE;
+    std::unique_ptr<Surface> copy;
+    const Surface* from = st.s;
+    if (st.s == dt.s) {
+        copy = std::make_unique<Surface>(*st.s);
+        from = copy.get();
     }
-    std::vector<std::vector<uint32_t>> rows;
-    std::vector<std::vector<bool>> valids;
-    rows.reserve(adh);
-    for (int j = 0; j < adh; ++j) {
-        int k = static_cast<int>((2LL * j + 1) * ash / (2LL * adh));
-        int syy = stp + (flipy ? ash - 1 - k : k);
-        for (int i = 0; i < adw; ++i) {
-            int sxx = colmap[i];
-            valid[i] = sxx >= 0 && sxx < st.s->w && syy >= 0 && syy < st.s->h;
-            row[i] = valid[i] ? ConvertPixel(st.s->px[static_cast<size_t>(syy) * st.s->w + sxx], st.s, *src, dt.s, *dst) : 0;
-        }
-        rows.push_back(row);
-        valids.push_back(valid);
-    }
-    for (int j = 0; j < adh; ++j) {
-        int yy = dtp + j;
-        for (int i = 0; i < adw; ++i) {
-            int xx = dl + i;
-            if (!valids[j][i] || !InClip(dt, xx, yy)) continue;
-            uint32_t& d = dt.s->px[static_cast<size_t>(yy) * dt.s->w + xx];
+    auto src_index = [](int i, int dn, int sn, bool flip) {
+        int k = static_cast<int>((2LL * i + 1) * sn / (2LL * dn));
+        return flip ? sn - 1 - k : k;
+    };
+    for (int yy = dst_box.top; yy < dst_box.bottom; ++yy) {
+        int syy = stp + src_index(yy - dtp, adh, ash, flipy);
+        if (syy < 0 || syy >= from->h) continue;
+        const uint32_t* srow = from->px.data() + static_cast<size_t>(syy) * from->w;
+        uint32_t* drow = dt.s->px.data() + static_cast<size_t>(yy) * dt.s->w;
+        for (int xx = dst_box.left; xx < dst_box.right; ++xx) {
+            int sxx = sl + src_index(xx - dl, adw, asw, flipx);
+            if (sxx < 0 || sxx >= from->w || !InClip(dt, xx, yy)) continue;
+            uint32_t v = ConvertPixel(srow[sxx], from, *src, dt.s, *dst);
             uint32_t p = pat.null ? 0 : pat.At(xx, yy);
-            d = code == 0xCC ? rows[j][i] : Rop3(code, p, rows[j][i], d);
+            drow[xx] = code == 0xCC ? v : Rop3(code, p, v, drow[xx]);
         }
     }
     for (const RECT& c : dt.clip) MarkDirtyRect(dt.s, IntersectRects(c, {dl, dtp, dl + adw, dtp + adh}));
@@ -116,6 +130,9 @@ BOOL Transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
 }
 
 }  // namespace
+
+void SetSystemColorSource(COLORREF (*color_of)(int index)) { g_sys_color = color_of; }
+
 }  // namespace gdi
 
 using namespace gdi;
@@ -125,7 +142,8 @@ extern "C" {
 int FillRect(HDC hdc, LPCRECT rc, HBRUSH br) {
     DC* dc = LookupDC(hdc);
     if (!dc || !rc) return 0;
-    FillDevRect(*dc, LogRectToDev(dc->st, *rc), br, 0xF0);
+    BrushArg b(br);
+    FillDevRect(*dc, LogRectToDev(dc->st, *rc), b.h, 0xF0);
     return 1;
 }
 
@@ -134,10 +152,11 @@ int FrameRect(HDC hdc, LPCRECT rc, HBRUSH br) {
     if (!dc || !rc) return 0;
     RECT r = LogRectToDev(dc->st, *rc);
     if (IsEmpty(r)) return 1;
-    FillDevRect(*dc, {r.left, r.top, r.right, r.top + 1}, br, 0xF0);
-    FillDevRect(*dc, {r.left, r.bottom - 1, r.right, r.bottom}, br, 0xF0);
-    FillDevRect(*dc, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, br, 0xF0);
-    FillDevRect(*dc, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, br, 0xF0);
+    BrushArg b(br);
+    FillDevRect(*dc, {r.left, r.top, r.right, r.top + 1}, b.h, 0xF0);
+    FillDevRect(*dc, {r.left, r.bottom - 1, r.right, r.bottom}, b.h, 0xF0);
+    FillDevRect(*dc, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, b.h, 0xF0);
+    FillDevRect(*dc, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, b.h, 0xF0);
     return 1;
 }
 

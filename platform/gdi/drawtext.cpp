@@ -137,5 +137,7 @@ extern "C" int DrawText(HDC hdc, LPCSTR s, int count, LPRECT rc, UINT fmt) {
         y += lineh;
     }
     dc->st.align = align;
+    // Centred or bottom-aligned single lines report where the text ends below the top.
+    if ((fmt & DT_SINGLELINE) && (fmt & (DT_VCENTER | DT_BOTTOM))) return y - box.top;
     return total;
 }

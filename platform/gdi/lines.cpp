@@ -1,6 +1,7 @@
 // Lines and shapes: MoveTo/LineTo, Polyline, Rectangle, Ellipse, Polygon, with pen styles and
 // raster operations; printer DCs hand them to their device.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "gdi/dcstate.h"
@@ -56,33 +57,53 @@ void Stamp(Target& t, const PenPaint& p, int x, int y, uint32_t c) {
         for (int dx = 0; dx < p.width; ++dx) PlotPixel(t, x - h + dx, y - h + dy, c, p.rop2);
 }
 
-// A line in surface coordinates: covers (x0,y0), stops short of (x1,y1).
+// The steps i in [0, n) at which a + i * d / n lies within [lo, hi], widened by one.
+void StepRange(double a, double d, int n, double lo, double hi, long long& first, long long& last) {
+    if (d == 0) {
+        if (a < lo || a > hi) first = 1, last = 0;
+        return;
+    }
+    double t0 = (lo - a) * n / d, t1 = (hi - a) * n / d;
+    if (t0 > t1) std::swap(t0, t1);
+    first = std::max(first, static_cast<long long>(std::floor(t0)) - 1);
+    last = std::min(last, static_cast<long long>(std::ceil(t1)) + 1);
+}
+
+// A line in surface coordinates: covers (x0,y0), stops short of (x1,y1). Only the steps near the
+// clip are visited, so a line far longer than the screen costs no more than a short one.
 void RasterLine(Target& t, const PenPaint& p, int x0, int y0, int x1, int y1) {
-    int dx = x1 - x0, dy = y1 - y0;
-    int adx = std::abs(dx), ady = std::abs(dy);
+    long long dx = static_cast<long long>(x1) - x0, dy = static_cast<long long>(y1) - y0;
+    long long adx = std::llabs(dx), ady = std::llabs(dy);
     int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    int n = std::max(adx, ady);
-    int seg = 0, left = p.dashes.n ? p.dashes.len[0] : 0;
-    for (int i = 0; i < n; ++i) {
-        int x, y;
+    long long n = std::max(adx, ady);
+    if (n == 0 || n > INT_MAX) return;
+    RECT box = RegionBounds(t.clip);
+    int pad = p.width + 1;
+    long long first = 0, last = n - 1;
+    StepRange(x0, static_cast<double>(dx), static_cast<int>(n), box.left - pad, box.right + pad, first, last);
+    StepRange(y0, static_cast<double>(dy), static_cast<int>(n), box.top - pad, box.bottom + pad, first, last);
+    first = std::max(first, 0LL);
+    last = std::min(last, n - 1);
+    int total = 0;
+    for (int k = 0; k < p.dashes.n; ++k) total += p.dashes.len[k];
+    for (long long i = first; i <= last; ++i) {
+        long long x, y;
         // The minor coordinate is the exact one rounded, halves away from the start.
         if (adx >= ady) {
             x = x0 + i * sx;
-            y = y0 + sy * static_cast<int>((2LL * i * ady + adx) / (2LL * adx));
+            y = y0 + sy * ((2 * i * ady + adx) / (2 * adx));
         } else {
             y = y0 + i * sy;
-            x = x0 + sx * static_cast<int>((2LL * i * adx + ady) / (2LL * ady));
+            x = x0 + sx * ((2 * i * adx + ady) / (2 * ady));
         }
         bool on = true;
-        if (p.dashes.n) {
-            on = (seg % 2) == 0;
-            if (--left == 0) {
-                seg = (seg + 1) % p.dashes.n;
-                left = p.dashes.len[seg];
-            }
+        if (total) {
+            int pos = static_cast<int>(i % total), seg = 0;
+            while (pos >= p.dashes.len[seg]) pos -= p.dashes.len[seg++];
+            on = seg % 2 == 0;
         }
-        if (on) Stamp(t, p, x, y, p.color);
-        else if (p.opaque_gaps) Stamp(t, p, x, y, p.gap);
+        if (on) Stamp(t, p, static_cast<int>(x), static_cast<int>(y), p.color);
+        else if (p.opaque_gaps) Stamp(t, p, static_cast<int>(x), static_cast<int>(y), p.gap);
     }
 }
 
@@ -107,6 +128,9 @@ void FillPolygon(Target& t, const std::vector<POINT>& pts, const Paint& paint, u
         ymin = std::min(ymin, p.y);
         ymax = std::max(ymax, p.y);
     }
+    RECT box = RegionBounds(t.clip);
+    ymin = std::max(ymin, box.top);
+    ymax = std::min(ymax, box.bottom);
     std::vector<double> xs;
     for (int y = ymin; y < ymax; ++y) {
         double cy = y + 0.5;
@@ -118,7 +142,8 @@ void FillPolygon(Target& t, const std::vector<POINT>& pts, const Paint& paint, u
         }
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            int l = static_cast<int>(std::ceil(xs[i] - 0.5)), r = static_cast<int>(std::ceil(xs[i + 1] - 0.5));
+            double lo = std::clamp(xs[i], box.left - 1.0, box.right + 1.0), hi = std::clamp(xs[i + 1], box.left - 1.0, box.right + 1.0);
+            int l = static_cast<int>(std::ceil(lo - 0.5)), r = static_cast<int>(std::ceil(hi - 0.5));
             FillSurfaceRect(t, {l, y, r, y + 1}, paint, rop);
         }
     }
@@ -244,37 +269,44 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     if (!dc) return FALSE;
     POINT a = LogToDev(dc->st, left, top), c = LogToDev(dc->st, right, bottom);
     RECT r = NormalizeRect(a.x, a.y, c.x, c.y);
-    int w = r.right - r.left, h = r.bottom - r.top;
-    if (w < 1 || h < 1) return TRUE;
+    long long lw = static_cast<long long>(r.right) - r.left, lh = static_cast<long long>(r.bottom) - r.top;
+    if (lw < 1 || lh < 1 || lw > INT_MAX / 2 || lh > INT_MAX / 2) return TRUE;
+    int w = static_cast<int>(lw), h = static_cast<int>(lh);
     if (dc->device) {
         if (dc->kind == DCKind::Printer) dc->device->Rectangle(StateForDevice(*dc), r);
         return TRUE;
     }
     Target t;
     if (!GetTarget(*dc, t)) return TRUE;
-    // Rows of the pixels whose centres lie inside the ellipse; the pen draws the rim.
+    // Rows of the pixels whose centres lie inside the ellipse; the pen draws the rim. Only the
+    // rows and columns near the clip are visited.
     double rx = w / 2.0, ry = h / 2.0;
-    std::vector<std::pair<int, int>> rows(h);
-    for (int y = 0; y < h; ++y) {
+    auto row = [&](int y) {
         double dy = (y + 0.5 - ry) / ry;
         double hw = dy * dy < 1 ? rx * std::sqrt(1 - dy * dy) : 0;
         int l = static_cast<int>(std::lround(rx - hw)), rr = static_cast<int>(std::lround(rx + hw));
-        if (rr <= l) { l = static_cast<int>(rx); rr = l + 1; }
-        rows[y] = {l, rr};
-    }
+        if (rr <= l) {
+            l = static_cast<int>(rx);
+            rr = l + 1;
+        }
+        return std::make_pair(l, rr);
+    };
     PenPaint pen = MakePenPaint(t);
     Paint brush = MakePaint(t, dc->st.brush);
     int ox = r.left + t.org.x, oy = r.top + t.org.y;
     uint8_t rop = Rop2ToRop3(dc->st.rop2);
-    for (int y = 0; y < h; ++y) {
-        auto [l, rr] = rows[y];
+    RECT box = RegionBounds(t.clip);
+    int y0 = std::max(0, box.top - oy - 1), y1 = std::min(h, box.bottom - oy + 1);
+    for (int y = y0; y < y1; ++y) {
+        auto [l, rr] = row(y);
         if (pen.null) {
             FillSurfaceRect(t, {ox + l, oy + y, ox + rr, oy + y + 1}, brush, rop);
             continue;
         }
-        auto inside = [&](int yy, int x) { return yy >= 0 && yy < h && x >= rows[yy].first && x < rows[yy].second; };
-        for (int x = l; x < rr; ++x) {
-            bool rim = !inside(y - 1, x) || !inside(y + 1, x) || x == l || x == rr - 1;
+        auto above = y > 0 ? row(y - 1) : std::make_pair(0, 0), below = y + 1 < h ? row(y + 1) : std::make_pair(0, 0);
+        int x0 = std::max(l, box.left - ox - 1), x1 = std::min(rr, box.right - ox + 1);
+        for (int x = x0; x < x1; ++x) {
+            bool rim = x == l || x == rr - 1 || x < above.first || x >= above.second || x < below.first || x >= below.second;
             if (rim) PlotPixel(t, ox + x, oy + y, pen.color, pen.rop2);
             else FillSurfaceRect(t, {ox + x, oy + y, ox + x + 1, oy + y + 1}, brush, rop);
         }

@@ -39,6 +39,10 @@ Surface* SurfaceOfDC(HDC hdc);
 // origins are screen points, so pattern brushes line up across windows; (0,0) until set.
 void SetSurfaceScreenOrigin(Surface* s, POINT screen);
 
+// FillRect and FrameRect accept (HBRUSH)(COLOR_x + 1) in place of a brush, as Windows did; USER
+// supplies the system colours through this.
+void SetSystemColorSource(COLORREF (*color_of)(int index));
+
 // The screen's size, used by GetDeviceCaps of screen DCs; set by the display driver at start.
 void SetScreenSize(int width, int height);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/dcstate.h"
+#include "kernel/codepage.h"
 
 namespace gdi {
 
@@ -30,7 +31,20 @@ void DrawRun(DC& dc, int x, int y, std::string_view s, const RECT* clip, bool op
         DrawState st = StateForDevice(dc);
         if (clip) st.clip = IntersectRects(st.clip, *clip);
         st.bk_mode = opaque_bg ? OPAQUE : TRANSPARENT;
-        dc.device->DrawText(st, x, y, s);
+        int extra = LogToDevW(dc.st, dc.st.char_extra);
+        if (!extra) {
+            dc.device->DrawText(st, x, y, s);
+            return;
+        }
+        // Spaced-out text goes to the device one character at a time.
+        size_t i = 0;
+        int pen = x;
+        while (i < s.size()) {
+            size_t n = kernel::CharLength(s.substr(i));
+            dc.device->DrawText(st, pen, y, s.substr(i, n));
+            pen += dc.st.realized->TextWidth(s.substr(i, n)) + extra;
+            i += n;
+        }
         return;
     }
     Target t;
@@ -164,7 +178,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rc, LPCSTR s, UINT 
     POINT ref = update ? LogToDev(dc->st, dc->st.cur.x, dc->st.cur.y) : LogToDev(dc->st, x, y);
     const RECT* clip = (rc && (options & ETO_CLIPPED)) ? &devrc : nullptr;
     int width;
-    if (dx && !dc->device) {
+    if (dx) {
         // Given advances: one character at a time.
         width = 0;
         auto cps = DecodeText(text);
@@ -173,8 +187,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rc, LPCSTR s, UINT 
         size_t i = 0, k = 0;
         int pen = p.x;
         while (i < text.size()) {
-            size_t j = i + 1;
-            while (j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) ++j;
+            size_t j = i + kernel::CharLength(text.substr(i));
             DrawRun(*dc, pen, p.y, text.substr(i, j - i), clip, dc->st.bk_mode == OPAQUE);
             pen += LogToDevW(dc->st, dx[k < cps.size() ? k : cps.size() - 1]);
             ++k;

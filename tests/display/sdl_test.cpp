@@ -45,6 +45,35 @@ protected:
         pclose(p);
         return out;
     }
+    // The screen as the X server shows it, 0x00RRGGBB, row-major.
+    std::vector<uint32_t> Screenshot(int& width) {
+        auto shot = std::filesystem::temp_directory_path() / ("sdl_shot_" + std::to_string(getpid()) + ".png");
+        Run("import -window root " + shot.string());
+        png_image img{};
+        img.version = PNG_IMAGE_VERSION;
+        std::vector<uint32_t> px;
+        width = 0;
+        if (!png_image_begin_read_from_file(&img, shot.c_str())) return px;
+        img.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
+        if (png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) {
+            width = static_cast<int>(img.width);
+            px.resize(static_cast<size_t>(img.width) * img.height);
+            for (size_t i = 0; i < px.size(); ++i) px[i] = (buf[i * 3] << 16) | (buf[i * 3 + 1] << 8) | buf[i * 3 + 2];
+        }
+        std::filesystem::remove(shot);
+        return px;
+    }
+    // Pixels of the surface that the screen at (x, y) does not show.
+    int Mismatches(gdi::Surface* s, int x, int y) {
+        int width = 0;
+        std::vector<uint32_t> screen = Screenshot(width);
+        int w = gdi::SurfaceWidth(s), h = gdi::SurfaceHeight(s), bad = 0;
+        if (screen.empty()) return w * h;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) bad += screen[(y + j) * width + x + i] != gdi::SurfacePixels(s)[j * w + i];
+        return bad;
+    }
     std::string xdisplay_;
     std::unique_ptr<display::Driver> driver_;
 };
@@ -74,38 +103,22 @@ TEST_F(SdlDisplay, WindowShowsTheFramebufferOnTheScreen) {
     driver_->RaiseNative(id);
     driver_->Present(id, gdi::TakeDirtyRect(s));
     Pump(300);
-    auto shot = std::filesystem::temp_directory_path() / ("sdl_shot_" + std::to_string(getpid()) + ".png");
-    Run("import -window root " + shot.string());
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&img, shot.c_str())) << "no screenshot";
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
-    ASSERT_TRUE(png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr));
-    std::filesystem::remove(shot);
-    int bad = 0;
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 120; ++x) {
-            const uint8_t* p = &buf[((kY + y) * img.width + kX + x) * 3];
-            uint32_t got = (p[0] << 16) | (p[1] << 8) | p[2];
-            bad += got != gdi::SurfacePixels(s)[y * 120 + x];
-        }
-    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(Mismatches(s, kX, kY), 0);
     // Drawing more and presenting only the dirty part shows it too.
     RECT spot{100, 5, 110, 15};
     FillRect(dc, &spot, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     driver_->Present(id, gdi::TakeDirtyRect(s));
     Pump(100);
-    Run("import -window root " + shot.string());
-    png_image img2{};
-    img2.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&img2, shot.c_str()));
-    img2.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf2(PNG_IMAGE_SIZE(img2));
-    ASSERT_TRUE(png_image_finish_read(&img2, nullptr, buf2.data(), 0, nullptr));
-    std::filesystem::remove(shot);
-    const uint8_t* p = &buf2[((kY + 10) * img2.width + kX + 105) * 3];
-    EXPECT_EQ(p[0] | p[1] | p[2], 0);
+    EXPECT_EQ(Mismatches(s, kX, kY), 0);
+    // A larger window shows all of its larger surface.
+    gdi::ResizeSurface(s, 150, 90);
+    RECT more{120, 0, 150, 90};
+    gdi::SetSurfaceDCGeometry(dc, {0, 0}, RECT{0, 0, 150, 90});
+    FillRect(dc, &more, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    driver_->ResizeNative(id, 150, 90);
+    driver_->Present(id, gdi::TakeDirtyRect(s));
+    Pump(300);
+    EXPECT_EQ(Mismatches(s, kX, kY), 0);
     driver_->DestroyNative(id);
     gdi::DeleteSurfaceDC(dc);
     gdi::DestroySurface(s);
@@ -120,15 +133,21 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     driver_->RaiseNative(id);
     driver_->Present(id, RECT{0, 0, 100, 60});
     Pump(200);
-    Run("xdotool mousemove " + std::to_string(kInX + 30) + " " + std::to_string(kInY + 20) + " click 1");
-    Pump(200);
-    Run("xdotool key a");
-    Pump(200);
     auto find = [&](display::InputEvent::Kind k) -> const display::InputEvent* {
         for (const auto& e : got)
             if (e.kind == k) return &e;
         return nullptr;
     };
+    // The X server's pointer and focus are shared with whatever else runs there: try a few times.
+    for (int attempt = 0; attempt < 3 && !find(display::InputEvent::Kind::Text); ++attempt) {
+        got.clear();
+        driver_->RaiseNative(id);
+        Pump(50);
+        Run("xdotool mousemove " + std::to_string(kInX + 30) + " " + std::to_string(kInY + 20) + " click 1");
+        Pump(200);
+        Run("xdotool key a");
+        Pump(200);
+    }
     const display::InputEvent* down = find(display::InputEvent::Kind::MouseDown);
     ASSERT_TRUE(down);
     EXPECT_EQ(down->native, id);
@@ -147,8 +166,60 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     EXPECT_EQ(driver_->PointerPosition().x, 321);
     std::string loc = Run("xdotool getmouselocation");
     EXPECT_NE(loc.find("x:321 y:234"), std::string::npos) << loc;
+    driver_->SetClipboardText("caf\xC3\xA9 au lait");
+    EXPECT_EQ(driver_->GetClipboardText(), "caf\xC3\xA9 au lait");
     driver_->DestroyNative(id);
     gdi::DestroySurface(s);
 }
 
+TEST_F(SdlDisplay, ARaisedWindowGetsTheKeyboard) {
+    std::vector<display::InputEvent> got;
+    display::SetInputSink([&](const display::InputEvent& e) { got.push_back(e); });
+    gdi::Surface* s = gdi::CreateSurface(40, 30);
+    uint32_t a = driver_->CreateNative(s, kInX, kInY, "a"), b = driver_->CreateNative(s, kInX + 50, kInY, "b");
+    driver_->ShowNative(a, true);
+    driver_->ShowNative(b, true);
+    for (uint32_t target : {a, b, a}) {
+        driver_->RaiseNative(target);
+        Pump(100);
+        got.clear();
+        Run("xdotool key Escape");
+        Pump(150);
+        bool found = false;
+        for (const auto& e : got)
+            if (e.kind == display::InputEvent::Kind::KeyDown && e.vkey == 0x1B) {
+                found = true;
+                EXPECT_EQ(e.native, target);
+            }
+        EXPECT_TRUE(found) << target;
+    }
+    driver_->DestroyNative(a);
+    driver_->DestroyNative(b);
+    gdi::DestroySurface(s);
+}
+
+TEST_F(SdlDisplay, BeepPlaysATone) {
+    // SDL's disk audio driver writes what would be heard to a file.
+    auto out = std::filesystem::temp_directory_path() / ("sdl_beep_" + std::to_string(getpid()) + ".raw");
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string keep = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    driver_->Beep();
+    Pump(400);
+    driver_.reset();  // closes the device, flushing the file
+    if (saved) setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    FILE* f = std::fopen(out.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<char> data(1 << 16);
+    size_t n = std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    std::filesystem::remove(out);
+    size_t loud = 0;
+    for (size_t i = 0; i < n; ++i) loud += data[i] != 0;
+    EXPECT_GT(loud, 1000u);
+}
+
 }  // namespace
+

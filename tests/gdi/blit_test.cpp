@@ -149,6 +149,23 @@ TEST(Blit, RasterOperationsAndMonochromeConversion) {
     EXPECT_EQ(GetPixel(c.dc, 9, 0), 0xFFFFFFFFu);
 }
 
+TEST(Blit, OverlappingCopyWithinOneSurfaceReadsTheOldPixels) {
+    Canvas c(5, 1);
+    for (int x = 0; x < 5; ++x) SetPixel(c.dc, x, 0, RGB(x * 10, 0, 0));
+    BitBlt(c.dc, 1, 0, 4, 1, c.dc, 0, 0, SRCCOPY);
+    const int want[] = {0, 0, 10, 20, 30};
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(c.at(x, 0) >> 16, static_cast<uint32_t>(want[x])) << x;
+    // A huge destination costs only what the clip lets through.
+    HBITMAP face = Coordinates(63, 39);
+    HDC m = CreateCompatibleDC(c.dc);
+    HGDIOBJ old = SelectObject(m, face);
+    EXPECT_TRUE(StretchBlt(c.dc, 0, 0, 30000, 30000, m, 0, 0, 63, 39, SRCCOPY));
+    EXPECT_EQ(c.at(4, 0), 0u);
+    SelectObject(m, old);
+    DeleteDC(m);
+    DeleteObject(face);
+}
+
 TEST(Capture, PngHoldsTheFramebuffer) {
     Canvas c(7, 5);
     for (int y = 0; y < 5; ++y)

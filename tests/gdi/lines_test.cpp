@@ -86,6 +86,19 @@ TEST(Lines, OffClientCoordinatesDrawOnTheParentsPixelsWhenTheClipAllows) {
     gdi::DestroySurface(s);
 }
 
+TEST(Lines, HugeCoordinatesAreClippedNotWalked) {
+    Canvas c(10, 10);
+    MoveTo(c.dc, -2000000000, 5);
+    LineTo(c.dc, 2000000000, 5);
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    Ellipse(c.dc, -100000000, -100000000, 100000000, 100000000);
+    POINT tri[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {-1000000000, 1000000000}};
+    Polygon(c.dc, tri, 3);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) ASSERT_EQ(c.at(x, y), 0u) << x << "," << y;
+}
+
 TEST(Lines, IntersectClipRectLimitsLinesAndFills) {
     Canvas c(10, 4);
     EXPECT_EQ(IntersectClipRect(c.dc, 2, 0, 6, 4), SIMPLEREGION);
@@ -131,6 +144,54 @@ TEST(Lines, DottedPenAndXorRaster) {
     EXPECT_EQ(c.Picture(kBW), Rows({"###...###...", "##..##......"}));
     SelectObject(c.dc, old);
     DeleteObject(dot);
+}
+
+TEST(Shapes, EllipseAndPolygonFillInsideTheirOutline) {
+    Canvas c(11, 9);
+    SelectObject(c.dc, GetStockObject(GRAY_BRUSH));
+    Ellipse(c.dc, 0, 0, 11, 9);
+    const std::map<uint32_t, char> legend{{0xFFFFFF, '.'}, {0, '#'}, {0x808080, 'g'}};
+    std::string pic = c.Picture(legend);
+    // Symmetric both ways, touching every side of its box, grey inside a black rim.
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 11; ++x) {
+            EXPECT_EQ(pic[y * 12 + x], pic[y * 12 + (10 - x)]) << x << "," << y;
+            EXPECT_EQ(pic[y * 12 + x], pic[(8 - y) * 12 + x]) << x << "," << y;
+        }
+    EXPECT_EQ(pic[4 * 12 + 0], '#');
+    EXPECT_EQ(pic[0 * 12 + 5], '#');
+    EXPECT_EQ(pic[4 * 12 + 5], 'g');
+    EXPECT_EQ(pic[0], '.');
+    Canvas p(6, 6);
+    SelectObject(p.dc, GetStockObject(GRAY_BRUSH));
+    SelectObject(p.dc, GetStockObject(NULL_PEN));
+    // Pixels whose centres lie inside.
+    POINT tri[3] = {{0, 0}, {6, 0}, {0, 6}};
+    Polygon(p.dc, tri, 3);
+    EXPECT_EQ(p.Picture(legend), Rows({"ggggg.", "gggg..", "ggg...", "gg....", "g.....", "......"}));
+}
+
+TEST(Shapes, FocusRectangleIsDottedAndUndoesItself) {
+    Canvas c(6, 4);
+    RECT r{0, 0, 6, 4};
+    DrawFocusRect(c.dc, &r);
+    EXPECT_EQ(c.Picture(kBW), Rows({"#.#.#.", ".....#", "#.....", ".#.#.#"}));
+    DrawFocusRect(c.dc, &r);
+    EXPECT_EQ(c.Picture(kBW), Rows({"......", "......", "......", "......"}));
+}
+
+COLORREF TestSysColor(int index) { return index == 15 ? RGB(192, 192, 192) : RGB(0, 0, 0); }
+
+TEST(Shapes, FillRectTakesASystemColourIndexPlusOne) {
+    gdi::SetSystemColorSource(TestSysColor);
+    Canvas c(3, 1);
+    int objects = GdiObjectCount();
+    RECT r{0, 0, 2, 1};
+    FillRect(c.dc, &r, static_cast<HBRUSH>(15 + 1));
+    EXPECT_EQ(c.at(0, 0), 0xC0C0C0u);
+    EXPECT_EQ(c.at(2, 0), 0xFFFFFFu);
+    EXPECT_EQ(GdiObjectCount(), objects);
+    gdi::SetSystemColorSource(nullptr);
 }
 
 }  // namespace

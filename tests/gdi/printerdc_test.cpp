@@ -56,6 +56,10 @@ TEST(PrinterDC, DrawingReachesTheDeviceWithTheDCsState) {
     SetTextAlign(dc, TA_BASELINE | TA_RIGHT);
     TextOut(dc, 1000, 200, "xy", 2);
     SetTextAlign(dc, TA_TOP | TA_LEFT);
+    SetTextCharacterExtra(dc, 4);
+    TextOut(dc, 10, 0, "ab", 2);
+    EXPECT_EQ(LOWORD(GetTextExtent(dc, "ab", 2)), 68);
+    SetTextCharacterExtra(dc, 0);
     IntersectClipRect(dc, 10, 20, 500, 600);
     TextOut(dc, 0, 0, "q", 1);
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
@@ -73,6 +77,8 @@ TEST(PrinterDC, DrawingReachesTheDeviceWithTheDCsState) {
               "text 100 200 'ab' Courier 332211 transparent clip 0 0 2400 3000\n"
               "text 400 200 'c' Courier 332211 transparent clip 0 0 2400 3000\n"
               "text 940 160 'xy' Courier 332211 transparent clip 0 0 2400 3000\n"
+              "text 10 0 'a' Courier 332211 transparent clip 0 0 2400 3000\n"
+              "text 44 0 'b' Courier 332211 transparent clip 0 0 2400 3000\n"
               "text 0 0 'q' Courier 332211 transparent clip 10 20 500 600\n"
               "line 5 6 70 80 pen 0 030201\n"
               "rect 1 2 3 4 brush 060504\n"

@@ -181,7 +181,7 @@ TEST(DrawText, LayoutFlags) {
     calc = r;
     EXPECT_EQ(DrawText(c.dc, "one\ntwo\r\nthree", -1, &calc, DT_CALCRECT), 3 * tm.tmHeight);
     RECT wide{0, 0, 120, 60};
-    DrawText(c.dc, "Hello", -1, &wide, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    EXPECT_EQ(DrawText(c.dc, "Hello", -1, &wide, DT_CENTER | DT_VCENTER | DT_SINGLELINE), (60 - tm.tmHeight) / 2 + tm.tmHeight);
     Ink k = InkOf(c, 0);
     EXPECT_NEAR((k.left + k.right) / 2.0, 60, 2);
     EXPECT_GE(k.top, (60 - tm.tmHeight) / 2);

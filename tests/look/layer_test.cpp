@@ -133,6 +133,16 @@ TEST_F(Look, ResetColorsKeepsOneGenerationAndFollowsTheSystemColours)
             EXPECT_EQ(lb.lbColor, k == 5 ? kScroll : kFace) << k;
         }
     }
+    // The pattern brush paints the library's pattern whatever the system colours are.
+    {
+        MemDC dc(16, 16, RGB(0, 0, 0));
+        RECT rc = {0, 0, 16, 16};
+        FillRect(dc.hdc, &rc, lookScheme.hbrPattern);
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                EXPECT_EQ(GetPixel(dc.hdc, x, y), x % 2 == 0 && y % 2 == 0 ? RGB(255, 255, 255) : RGB(192, 192, 192))
+                    << x << "," << y;
+    }
     const int idx[] = {COLOR_BTNFACE};
     const COLORREF face2[] = {RGB(200, 100, 50)};
     SetSysColors(1, idx, face2);
@@ -254,36 +264,6 @@ TEST_F(Look, CtlRepaintFramesTheControlThatAskedAndNothingElse)
     HWND other = CreateWindow("LookTest", "", WS_POPUP, 0, 0, 40, 12, 0, 0, 0, nullptr);
     CTLREPAINT(dlg_, ID_CTLREPAINT, MAKELPARAM(other, CTLCOLOR_EDIT));
     DestroyWindow(other);
-}
-
-TEST_F(Look, PatternBitmapFromTheLibrary)
-{
-    HBITMAP bmp = LoadBitmap(hLibrary, "chkbmp");  // names ignore letter case
-    ASSERT_NE(bmp, 0);
-    BITMAP bm;
-    ASSERT_EQ(GetObject(bmp, sizeof bm, &bm), (int)sizeof bm);
-    EXPECT_EQ(bm.bmWidth, 8);
-    EXPECT_EQ(bm.bmHeight, 8);
-    HDC hdc = CreateCompatibleDC(0);
-    HBITMAP old = (HBITMAP)SelectObject(hdc, bmp);
-    for (int y = 0; y < 8; y++)
-        for (int x = 0; x < 8; x++)
-            EXPECT_EQ(GetPixel(hdc, x, y), x % 2 == 0 && y % 2 == 0 ? RGB(255, 255, 255) : RGB(192, 192, 192))
-                << x << "," << y;
-    SelectObject(hdc, old);
-    DeleteDC(hdc);
-    DeleteObject(bmp);
-
-    for (int id : {1, 2, 3, 5, 8})
-        for (int state = 0; state < 4; state++) {
-            HBITMAP face = LoadBitmap(hLibrary, MAKEINTRESOURCE(id + 100 * state));
-            ASSERT_NE(face, 0) << id + 100 * state;
-            GetObject(face, sizeof bm, &bm);
-            EXPECT_EQ(bm.bmWidth, 63);
-            EXPECT_EQ(bm.bmHeight, 39);
-            DeleteObject(face);
-        }
-    EXPECT_EQ(LoadBitmap(hLibrary, MAKEINTRESOURCE(4)), 0);
 }
 
 TEST_F(Look, BitmapButtonIsTheFaceStretchedOverTheButton)

@@ -534,6 +534,9 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
+/* A list box (and a combo box's list) holds at most 32767 entries and 65535 bytes of entry text,
+   each entry's terminating zero counted; LB_ADDSTRING, LB_INSERTSTRING and their CB_ twins answer
+   LB_ERRSPACE (CB_ERRSPACE) beyond that and notify LBN_ERRSPACE (CBN_ERRSPACE). */
 #define LBN_ERRSPACE (-2)
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2
@@ -582,6 +585,8 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define CBN_EDITCHANGE 5
 #define CBN_EDITUPDATE 6
 #define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+#define CB_GETDROPPEDSTATE (WM_USER + 23)
 
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
@@ -597,6 +602,11 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define SB_TOP 6
 #define SB_BOTTOM 7
 #define SB_ENDSCROLL 8
+/* What SetScrollPos/SetScrollRange with SB_CTL send to a scroll bar control. */
+#define SBM_SETPOS (WM_USER + 0)   /* wParam pos, lParam redraw; returns the previous pos */
+#define SBM_GETPOS (WM_USER + 1)
+#define SBM_SETRANGE (WM_USER + 2) /* wParam redraw, lParam MAKELONG(min, max) */
+#define SBM_GETRANGE (WM_USER + 3) /* returns MAKELONG(min, max) */
 WINAPI_EXPORT int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 WINAPI_EXPORT int GetScrollPos(HWND hwnd, int bar);
 WINAPI_EXPORT void SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);

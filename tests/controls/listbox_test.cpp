@@ -1,0 +1,153 @@
+// List boxes: sorted insertion, prefix search, deletion and the current entry, keyboard.
+#include <gtest/gtest.h>
+
+#include "tests/controls/host.h"
+
+using namespace ctltest;
+
+namespace {
+
+std::string Item(HWND lb, int i) {
+    char buf[256] = {};
+    LRESULT n = SendMessage(lb, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+    return n == LB_ERR ? "<err>" : buf;
+}
+
+void Add(HWND lb, std::initializer_list<const char*> items) {
+    for (const char* s : items) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+}
+
+LRESULT Find(HWND lb, int start, const char* prefix) {
+    return SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(prefix));
+}
+
+TEST(ListBox, FindStringMatchesPrefixIgnoringCaseAfterTheStartIndex) {
+    Host host;
+    HWND lb = host.Make("listbox", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 10, 10, 150, 80, 8008);
+    EXPECT_EQ(Find(lb, -1, "a"), LB_ERR) << "empty list";
+    Add(lb, {"Courier New", "courier", "Helv", "Courier", "Arial"});
+    struct Case {
+        int start;
+        const char* prefix;
+        LRESULT found;
+    };
+    const Case cases[] = {
+        {-1, "courier", 0}, {0, "COURIER", 1}, {1, "courier", 3}, {3, "Courier", 0},  // wraps round
+        {-1, "hel", 2},     {-1, "helvetica", LB_ERR}, {-1, "x", LB_ERR},             {2, "", 3},
+        {4, "arial", 4},  // the start entry itself comes last
+    };
+    for (const Case& c : cases) EXPECT_EQ(Find(lb, c.start, c.prefix), c.found) << c.start << " " << c.prefix;
+    EXPECT_EQ(SendMessage(lb, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("HELV")), 2);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+}
+
+TEST(ListBox, SortedListsOrderIgnoringCase) {
+    Host host;
+    HWND lb = host.Make("listbox", "", LBS_STANDARD, 10, 10, 150, 80, 8005);
+    Add(lb, {"TTY", "pdf", "PSCRIPT", "Cups"});
+    EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("apple")), 0);
+    const char* want[] = {"apple", "Cups", "pdf", "PSCRIPT", "TTY"};
+    ASSERT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Item(lb, i), want[i]);
+    EXPECT_EQ(SendMessage(lb, LB_GETTEXTLEN, 3, 0), 7);
+    EXPECT_EQ(SendMessage(lb, LB_GETTEXT, 5, reinterpret_cast<LPARAM>(nullptr)), LB_ERR);
+}
+
+TEST(ListBox, CurrentEntryFollowsInsertionsAndDeletions) {
+    Host host;
+    HWND lb = host.Make("listbox", "", WS_BORDER, 10, 10, 150, 80, 31);
+    Add(lb, {"10", "12", "14", "16"});
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 2, 0), 2);
+    SendMessage(lb, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("8"));
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3) << "the same entry stays current";
+    EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 4, 0), 4);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 3, 0), 3);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR) << "deleting the current entry leaves none";
+    EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 9, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 9, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(host.Notifications(lb, LBN_SELCHANGE), 0) << "the program's own changes are not notified";
+}
+
+TEST(ListBox, KeyboardMovesTheSelectionAndTypeAheadFindsEntries) {
+    Host host;
+    HWND lb = host.Make("listbox", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 10, 10, 150, 60, 8005);
+    Add(lb, {"alpha", "beta", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india"});
+    SetFocus(lb);
+    struct Step {
+        const char* what;
+        void (*act)(HWND);
+        int cur;
+    };
+    const Step steps[] = {
+        {"down from none", [](HWND lb) { Keys(lb, {VK_DOWN}); }, 0},
+        {"up at the top", [](HWND lb) { Keys(lb, {VK_UP}); }, 0},
+        {"down", [](HWND lb) { Keys(lb, {VK_DOWN, VK_DOWN}); }, 2},
+        {"end", [](HWND lb) { Keys(lb, {VK_END}); }, 9},
+        {"down at the end", [](HWND lb) { Keys(lb, {VK_DOWN}); }, 9},
+        {"home", [](HWND lb) { Keys(lb, {VK_HOME}); }, 0},
+        {"letter", [](HWND lb) { Type(lb, "b"); }, 1},
+        {"same letter again moves on", [](HWND lb) { Type(lb, "b"); }, 2},
+        {"and wraps", [](HWND lb) { Type(lb, "b"); }, 1},
+        {"a quick second letter extends the prefix", [](HWND lb) { Type(lb, "r"); }, 2},
+        {"no entry with it", [](HWND lb) { Type(lb, "z"); }, 2},
+        {"home again", [](HWND lb) { Keys(lb, {VK_HOME}); }, 0},
+        {"upper case", [](HWND lb) { Type(lb, "E"); }, 5},
+    };
+    for (const Step& s : steps) {
+        s.act(lb);
+        EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), s.cur) << s.what;
+    }
+    // Every move was notified once; keys that changed nothing were not.
+    EXPECT_EQ(host.Notifications(lb, LBN_SELCHANGE), 11);
+
+    Keys(lb, {VK_HOME});
+    Type(lb, "dh");  // "dh" begins nothing: the h on its own finds hotel
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 8);
+
+    Keys(lb, {VK_HOME});
+    Keys(lb, {VK_NEXT});
+    int page = static_cast<int>(SendMessage(lb, LB_GETCURSEL, 0, 0));
+    EXPECT_GT(page, 0);
+    EXPECT_LT(page, 9) << "a page is what the list shows, not the whole list";
+    Keys(lb, {VK_END});
+    EXPECT_GT(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 0) << "the current entry is scrolled into view";
+}
+
+TEST(ListBox, MousePicksAndDoubleClickNotifies) {
+    Host host;
+    HWND lb = host.Make("listbox", "", WS_BORDER | LBS_NOTIFY, 10, 10, 150, 100, 8008);
+    Add(lb, {"one", "two", "three"});
+    RECT item{};
+    ASSERT_NE(SendMessage(lb, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+    Click(lb, 5, item.top + 1);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(GetFocus(), lb);
+    EXPECT_EQ(host.Notifications(lb, LBN_SELCHANGE), 1);
+    SendMessage(lb, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, item.top + 1));
+    SendMessage(lb, WM_LBUTTONUP, 0, MAKELPARAM(5, item.top + 1));
+    EXPECT_EQ(host.Notifications(lb, LBN_DBLCLK), 1);
+    EXPECT_EQ(host.Notifications(lb, LBN_SELCHANGE), 1) << "the entry was current already";
+}
+
+TEST(ListBox, RefusesEntriesBeyondItsRoom) {
+    Host host;
+    HWND lb = host.Make("listbox", "", WS_BORDER, 10, 10, 150, 100, 8008);
+    const std::string big(1000, 'x');
+    LRESULT r = 0;
+    int added = 0;
+    while (added < 1000 && (r = SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(big.c_str()))) >= 0) ++added;
+    EXPECT_EQ(r, LB_ERRSPACE);
+    EXPECT_GT(added, 10);
+    EXPECT_LT(added, 1000);
+    EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), added);
+    EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("short")), added) << "a short one still fits";
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(big.c_str())), 0);
+}
+
+}  // namespace

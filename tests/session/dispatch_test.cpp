@@ -1,0 +1,125 @@
+// What a process does with requests from others: finding, sending with a memory block, refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "session/dispatch.h"
+
+using namespace session;
+
+namespace {
+
+constexpr UINT kWmCommand = 0x0111, kWmSetText = 0x000C;
+
+struct FakeWindows : LocalWindows {
+    std::vector<Window> windows{{40, "#32770", "Print File", true}, {41, "Frame", "Other", false}};
+    std::string seen;
+    LPARAM seen_lp = 0;
+    bool last_send = false;
+    std::vector<Window> TopLevel() override { return windows; }
+    LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool send) override {
+        last_send = send;
+        seen_lp = lp;
+        if (msg == kWmCommand && wp == 50 && lp) {
+            seen = reinterpret_cast<const char*>(lp);
+            std::memcpy(reinterpret_cast<char*>(lp), "TAKEN", 5);  // the receiver writes into the copy
+        }
+        return 1234;
+    }
+    BOOL Show(HWND, int cmd) override { return cmd == 1; }
+    HWND Activate(HWND) override { return 41; }
+};
+
+wire::Packet request(wire::Kind kind, HWND hwnd, UINT msg = 0) {
+    wire::Packet p;
+    p.kind = kind;
+    p.hwnd = hwnd;
+    p.msg = msg;
+    return p;
+}
+
+}  // namespace
+
+TEST(Dispatch, FindByExactTitleAndClassIgnoringCase) {
+    FakeWindows w;
+    struct Case {
+        const char* cls;
+        const char* title;
+        HWND expect;
+    } cases[] = {
+        {nullptr, "Print File", 40}, {nullptr, "print file", 0}, {"frame", nullptr, 41},
+        {"#32770", "Other", 0},      {nullptr, "Print", 0},       {nullptr, nullptr, 40},
+    };
+    for (const Case& c : cases) {
+        wire::Packet p = request(wire::Kind::Find, 0);
+        if (c.cls) p.flags |= wire::kHasClass, p.cls = c.cls;
+        if (c.title) p.flags |= wire::kHasTitle, p.title = c.title;
+        wire::Packet a = Answer(p, w);
+        EXPECT_EQ(a.hwnd, c.expect) << (c.cls ? c.cls : "-") << "/" << (c.title ? c.title : "-");
+        EXPECT_EQ(bool(a.flags & wire::kDelivered), c.expect != 0);
+    }
+}
+
+TEST(Dispatch, SendPointsIntoACopyOfTheBlock) {
+    FakeWindows w;
+    wire::Packet p = request(wire::Kind::Send, 40, kWmCommand);
+    p.wparam = 50;
+    const char text[] = "a.txt b.txt";
+    p.block.assign(8, 'Z');  // the text starts eight bytes into the block
+    p.block.insert(p.block.end(), text, text + sizeof text);
+    p.offset = 8;
+    p.flags = wire::kHasBlock;
+    wire::Packet a = Answer(p, w);
+    EXPECT_TRUE(a.flags & wire::kDelivered);
+    EXPECT_EQ(a.value, 1234);
+    EXPECT_TRUE(w.last_send);
+    EXPECT_EQ(w.seen, "a.txt b.txt");
+    // what the handler wrote travels back, at the same place
+    ASSERT_TRUE(a.flags & wire::kHasBlock);
+    ASSERT_EQ(a.block.size(), p.block.size());
+    EXPECT_EQ(std::string(a.block.begin() + 8, a.block.begin() + 13), "TAKEN");
+}
+
+TEST(Dispatch, UnterminatedBlockTextStillEnds) {
+    FakeWindows w;
+    wire::Packet p = request(wire::Kind::Send, 40, kWmCommand);
+    p.wparam = 50;
+    p.block = {'a', 'b', 'c'};
+    p.flags = wire::kHasBlock;
+    Answer(p, w);
+    EXPECT_EQ(w.seen, "abc");
+}
+
+TEST(Dispatch, RequestsOnlyReachTopLevelWindowsAndSafeMessages) {
+    FakeWindows w;
+    struct Case {
+        const char* name;
+        wire::Packet rq;
+        bool delivered;
+    } cases[] = {
+        {"unknown window", request(wire::Kind::Send, 99, kWmCommand), false},
+        {"window 0", request(wire::Kind::Post, 0, kWmCommand), false},
+        {"pointer message without a block", request(wire::Kind::Send, 40, kWmSetText), false},
+        {"pointer message posted", request(wire::Kind::Post, 40, kWmSetText), false},
+        {"plain send", request(wire::Kind::Send, 40, kWmCommand), true},
+        {"plain post", request(wire::Kind::Post, 40, kWmCommand), true},
+    };
+    for (Case& c : cases) {
+        w.seen_lp = -1;
+        c.rq.lparam = 0x5555;
+        wire::Packet a = Answer(c.rq, w);
+        EXPECT_EQ(bool(a.flags & wire::kDelivered), c.delivered) << c.name;
+        EXPECT_EQ(w.seen_lp, c.delivered ? 0x5555 : -1) << c.name;
+    }
+    EXPECT_FALSE(w.last_send);  // the post was queued, not run
+}
+
+TEST(Dispatch, ShowAndActivate) {
+    FakeWindows w;
+    wire::Packet show = request(wire::Kind::Show, 40);
+    show.value = 1;
+    EXPECT_EQ(Answer(show, w).value, TRUE);
+    show.value = 99;  // not a show command
+    EXPECT_FALSE(Answer(show, w).flags & wire::kDelivered);
+    EXPECT_EQ(Answer(request(wire::Kind::Activate, 40), w).value, 41);
+}

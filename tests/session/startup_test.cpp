@@ -1,0 +1,151 @@
+// The win command, the two entries of a program, hPrevInstance between real processes, WinExec.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "kernel/eventlog.h"
+#include "tests/session/testutil.h"
+#include "win/kernel.h"
+
+using sessiontest::BinDir;
+using sessiontest::ReadFile;
+using sessiontest::TempDir;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+// Runs a shell command with its standard error captured.
+Outcome run(const std::string& cmd, const TempDir& t) {
+    std::string line = cmd + " 2>'" + (t / "stderr") + "'";
+    int status = std::system(line.c_str());
+    return {sessiontest::ExitStatus(status), ReadFile(t / "stderr")};
+}
+
+// A private registry and report file for each test.
+struct Session {
+    TempDir t;
+    Session() {
+        setenv("XDG_RUNTIME_DIR", t.path.c_str(), 1);
+        setenv("PROBE_OUT", (t / "out").c_str(), 1);
+        setenv("PROBE_STOP", (t / "stop").c_str(), 1);
+        unsetenv("WIN_SESSION");
+    }
+    ~Session() {
+        unsetenv("PROBE_OUT");
+        unsetenv("PROBE_STOP");
+    }
+    std::string out() const { return ReadFile(t / "out"); }
+    bool wait_for(const std::string& text, int lines = 1) const {
+        for (int i = 0; i < 1000; ++i) {
+            std::string o = out();
+            size_t n = 0, pos = 0;
+            while ((pos = o.find(text, pos)) != std::string::npos) ++n, ++pos;
+            if (n >= size_t(lines)) return true;
+            usleep(10000);
+        }
+        return false;
+    }
+};
+
+std::string win() { return "'" + BinDir() + "/win'"; }
+
+}  // namespace
+
+TEST(WinCommand, RunsTheWindowsEntryWithTheJoinedCommandLine) {
+    Session s;
+    // upper case finds the lower-case file; several blanks between arguments become one
+    Outcome r = run("cd '" + BinDir() + "' && " + win() + " SESSPROBE.EXE exit    7", s.t);
+    EXPECT_EQ(r.status, 7) << r.err;
+    EXPECT_NE(s.out().find("win pid="), std::string::npos);
+    EXPECT_NE(s.out().find("prev=0 show=1 cmd=[exit 7]"), std::string::npos) << s.out();
+}
+
+TEST(WinCommand, UpperCaseNameIsFoundBesideWinAndThroughPath) {
+    Session s;
+    Outcome r = run("cd / && '" + BinDir() + "/WIN' SESSPROBE exit 3", s.t);
+    EXPECT_EQ(r.status, 3) << r.err;
+    r = run("cd / && PATH='" + BinDir() + "':/usr/bin:/bin WIN SESSPROBE 'exit 4'", s.t);
+    EXPECT_EQ(r.status, 4) << r.err;
+}
+
+TEST(WinCommand, MissingOrUnstartableProgramIsReported) {
+    Session s;
+    Outcome r = run(win() + " NO-SUCH-PROGRAM a b", s.t);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("NO-SUCH-PROGRAM: no such program"), std::string::npos) << r.err;
+
+    sessiontest::WriteFile(s.t / "broken", "\x7f" "ELF garbage", 0755);
+    r = run("cd '" + s.t.path + "' && " + win() + " BROKEN", s.t);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("cannot start"), std::string::npos) << r.err;
+
+    r = run(win(), s.t);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
+}
+
+TEST(TwoEntries, PlainShellRunsTheDosEntry) {
+    Session s;
+    Outcome r = run("'" + BinDir() + "/sessprobe' one two", s.t);
+    EXPECT_EQ(r.status, 9);
+    EXPECT_EQ(s.out(), "dos argc=3\n");
+}
+
+TEST(Instances, KilledFirstInstanceLeavesNoLie) {
+    Session s;
+    pid_t first = fork();
+    if (first == 0) {
+        execl((BinDir() + "/win").c_str(), "win", "sessprobe", "stay", (char*)nullptr);
+        _exit(127);
+    }
+    ASSERT_TRUE(s.wait_for("cmd=[stay]"));
+    EXPECT_NE(s.out().find("prev=0"), std::string::npos);
+    Outcome r = run(win() + " sessprobe exit 0", s.t);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(s.out().find("prev=1 show=1 cmd=[exit 0]"), std::string::npos) << s.out();
+
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    r = run(win() + " sessprobe exit 5", s.t);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(s.out().find("prev=0 show=1 cmd=[exit 5]"), std::string::npos) << s.out();
+}
+
+TEST(WinExec, StartsALayerProgramInTheSession) {
+    Session s;
+    kernel::TakeEvents();
+    UINT h = WinExec("SESSPROBE.EXE exit  2", 7);
+    EXPECT_GT(h, 31u);
+    ASSERT_TRUE(s.wait_for("cmd=["));
+    // the rest of the command line arrives unchanged, with the show command
+    EXPECT_NE(s.out().find("show=7 cmd=[exit  2]"), std::string::npos) << s.out();
+    auto events = kernel::TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].get("type").as_string(), "exec");
+    EXPECT_EQ(events[0].get("program").as_string(), "SESSPROBE.EXE");
+    EXPECT_EQ(events[0].get("result").as_int(), h);
+}
+
+TEST(WinExec, FailuresReturnWindowsCodes) {
+    Session s;
+    sessiontest::WriteFile(s.t / "notprog", "\x7f" "ELF garbage", 0755);
+    struct Case {
+        std::string cmdline;
+        UINT expect;
+    } cases[] = {
+        {"nosuchprogram.exe", 2},
+        {"", 2},
+        {s.t.path + "/nodir/prog.exe", 3},
+        {s.t.path + "/NOTPROG", 11},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WinExec(c.cmdline.c_str(), 1), c.expect) << c.cmdline;
+}
