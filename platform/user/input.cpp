@@ -50,15 +50,39 @@ WPARAM MouseKeys() {
     return k;
 }
 
-// The window under a screen point that takes the mouse, and its hit-test code.
+// The deepest child of `parent` under a screen point that takes the mouse. A child answering
+// HTTRANSPARENT (a group box, a static) lets it through to the siblings beneath; disabled and
+// hidden children are passed over, as WindowFromPoint does.
+HWND HitChild(Wnd* parent, POINT p, int* hit) {
+    POINT o = ClientOriginOnScreen(parent);
+    POINT local{p.x - o.x, p.y - o.y};
+    RECT cr{0, 0, parent->client.right - parent->client.left, parent->client.bottom - parent->client.top};
+    if (!Contains(cr, local)) return 0;
+    std::vector<HWND> kids = parent->children;
+    for (HWND c : kids) {
+        Wnd* cw = W(c);
+        if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED) || !Contains(cw->rect, local)) continue;
+        LRESULT r = SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+        if (r == HTTRANSPARENT || !(cw = W(c))) continue;
+        if (r == HTCLIENT)
+            if (HWND d = HitChild(cw, p, hit)) return d;
+        *hit = static_cast<int>(r);
+        return c;
+    }
+    return 0;
+}
+
 HWND HitWindow(POINT p, int* hit) {
-    // A window answering HTTRANSPARENT lets the mouse through to its parent.
-    for (HWND h = WindowFromPoint(p); h; h = W(h) ? W(h)->parent : 0) {
-        LRESULT r = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
-        if (r != HTTRANSPARENT && W(h)) {
-            *hit = static_cast<int>(r);
-            return h;
-        }
+    std::vector<HWND> tops = TopLevels();
+    for (HWND t : tops) {
+        Wnd* w = W(t);
+        if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !Contains(w->rect, p)) continue;
+        LRESULT r = SendMessage(t, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+        if (!(w = W(t))) continue;
+        if (r == HTCLIENT)
+            if (HWND d = HitChild(w, p, hit)) return d;
+        *hit = static_cast<int>(r);
+        return t;
     }
     *hit = HTNOWHERE;
     return 0;

@@ -254,7 +254,7 @@ HWND WindowFromPoint(POINT pt) {
             Wnd* next = nullptr;
             for (HWND c : w->children) {
                 Wnd* cw = W(c);
-                if (cw && (cw->style & WS_VISIBLE) && Contains(cw->rect, local)) {
+                if (cw && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED) && Contains(cw->rect, local)) {
                     next = cw;
                     break;
                 }
