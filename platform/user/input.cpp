@@ -181,6 +181,11 @@ void ConvertKey(const display::InputEvent& e) {
 void ConvertText(const display::InputEvent& e) {
     HWND target = GetFocus();
     if (!target) return;
+    // Alt with a letter is a command (a mnemonic, a menu), not typing; some desktops still send the
+    // letter as text. Ctrl with Alt is AltGr, which types.
+    bool alt = S().down[VK_MENU] || (e.mods & display::kAlt);
+    bool ctrl = S().down[VK_CONTROL] || (e.mods & display::kCtrl);
+    if (alt && !ctrl) return;
     // The layer's code page is UTF-8: a character travels as its bytes, one WM_CHAR each.
     for (unsigned char c : e.text) Emit(target, WM_CHAR, c, 1);
 }
