@@ -124,13 +124,35 @@ void Register() {
 }
 
 void Key(int vk, unsigned mods) {
+    // As a keyboard does: modifiers go down first and come up last.
+    const std::pair<unsigned, int> modKeys[] = {{display::kCtrl, VK_CONTROL}, {display::kAlt, VK_MENU}, {display::kShift, VK_SHIFT}};
     display::InputEvent e{};
+    unsigned held = 0;
+    for (auto& [bit, key] : modKeys)
+        if (mods & bit) {
+            held |= bit;
+            e = {};
+            e.kind = display::InputEvent::Kind::KeyDown;
+            e.vkey = key;
+            e.mods = held;
+            Deliver(e);
+        }
+    e = {};
     e.kind = display::InputEvent::Kind::KeyDown;
     e.vkey = vk;
     e.mods = mods;
     Deliver(e);
     e.kind = display::InputEvent::Kind::KeyUp;
     Deliver(e);
+    for (auto& [bit, key] : modKeys)
+        if (mods & bit) {
+            held &= ~bit;
+            e = {};
+            e.kind = display::InputEvent::Kind::KeyUp;
+            e.vkey = key;
+            e.mods = held;
+            Deliver(e);
+        }
 }
 
 void Char(const std::string& text) {
