@@ -161,6 +161,15 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     const display::InputEvent* text = find(display::InputEvent::Kind::Text);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, "a");
+    EXPECT_EQ(text->mods, 0u);
+    got.clear();
+    Run("xdotool key alt+o");
+    Pump(200);
+    const display::InputEvent* alt = nullptr;
+    for (const auto& e : got)
+        if (e.kind == display::InputEvent::Kind::KeyDown && e.vkey == 'O') alt = &e;
+    ASSERT_TRUE(alt);
+    EXPECT_EQ(alt->mods, display::kAlt);
     driver_->WarpPointer(321, 234);
     Pump(50);
     EXPECT_EQ(driver_->PointerPosition().x, 321);
