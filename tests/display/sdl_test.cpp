@@ -249,6 +249,30 @@ TEST_F(SdlDisplay, DraggingAWindowReportsScreenPointsWhileItMoves) {
     gdi::DestroySurface(s);
 }
 
+TEST_F(SdlDisplay, AnUncoveredWindowShowsItsFramebufferAgain) {
+    gdi::Surface* under = gdi::CreateSurface(60, 40);
+    gdi::Surface* over = gdi::CreateSurface(60, 40);
+    for (int i = 0; i < 60 * 40; ++i) {
+        gdi::SurfacePixels(under)[i] = 0x00A000 + (i % 60);
+        gdi::SurfacePixels(over)[i] = 0xA00000;
+    }
+    uint32_t a = driver_->CreateNative(under, kX, kY, "under");
+    driver_->ShowNative(a, true);
+    driver_->Present(a, RECT{0, 0, 60, 40});
+    uint32_t b = driver_->CreateNative(over, kX + 20, kY + 10, "over");
+    driver_->ShowNative(b, true);
+    driver_->RaiseNative(b);
+    driver_->Present(b, RECT{0, 0, 60, 40});
+    Pump(150);
+    EXPECT_EQ(Mismatches(over, kX + 20, kY + 10), 0);
+    driver_->DestroyNative(b);
+    Pump(200);  // no Present: the driver repaints what the desktop asks for
+    EXPECT_EQ(Mismatches(under, kX, kY), 0);
+    driver_->DestroyNative(a);
+    gdi::DestroySurface(under);
+    gdi::DestroySurface(over);
+}
+
 TEST_F(SdlDisplay, BeepPlaysATone) {
     // SDL's disk audio driver writes what would be heard to a file.
     auto out = std::filesystem::temp_directory_path() / ("sdl_beep_" + std::to_string(getpid()) + ".raw");
