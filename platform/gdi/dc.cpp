@@ -1,5 +1,5 @@
-// Device contexts: creation and deletion, SaveDC/RestoreDC, attributes, object selection,
-// coordinate mapping, clipping and device capabilities of the screen.
+// Device contexts: creation and deletion, SaveDC/RestoreDC, attributes, object selection and the
+// screen's device capabilities.
 #include <algorithm>
 
 #include "gdi/dcstate.h"
