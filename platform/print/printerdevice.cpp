@@ -99,7 +99,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     }
     Destination dest = ParsePortValue(*value);
     if (dest.kind == Destination::Kind::Ask) {
-        std::optional<std::string> file = AskOutputFileName(document);
+        std::optional<std::string> file = AskOutputFileName(info_.driver, document);
         if (!file || file->empty()) return SP_ERROR;
         dest.kind = Destination::Kind::File;
         dest.path = ExpandHome(*file);

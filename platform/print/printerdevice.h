@@ -82,6 +82,6 @@ private:
 // The spooler's own reports to the user (a message box) and its question for a file name when a
 // port asks for one; nullopt when the user cancels.
 void ReportSpoolerProblem(const std::string& text);
-std::optional<std::string> AskOutputFileName(const std::string& document);
+std::optional<std::string> AskOutputFileName(const std::string& driver, const std::string& document);
 
 }  // namespace print
