@@ -63,7 +63,7 @@ private:
     int AbortDoc();
     int EndPage();
     // Ends the job after a failure or an abort: spool data removed, record gone, event logged.
-    void Cancel(const char* status);
+    void Cancel(const char* status, bool discard = true);
     void LogJob(const char* status, const std::string& delivered, const std::string& error = {});
 
     DriverInfo info_;

@@ -82,6 +82,38 @@ TEST_F(SpoolerTest, JobDeletedInPrintManagerEndsWithUserAbort) {
     EXPECT_NE(std::system((printman + " --bogus 2>/dev/null").c_str()), 0);
 }
 
+// A job whose process died keeps its data until someone deletes it in the Print Manager; one whose
+// DC was deleted mid-document is aborted and cleaned up.
+TEST_F(SpoolerTest, JobsOfDeadProcessesAndDeletedDcs) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        HDC dc = CreateDC("PDF", "PDF Printer", "OUT:", nullptr);
+        StartDoc(dc, "orphan.txt");
+        Esc(dc, NEWFRAME);
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+    auto jobs = print::ListJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, "stale");
+    EXPECT_EQ(jobs[0].document, "orphan.txt");
+    ASSERT_FALSE(jobs[0].spool.empty());
+    EXPECT_TRUE(fs::exists(jobs[0].spool[0]));
+    EXPECT_EQ(std::system((BinDir() + "/printman --delete " + std::to_string(jobs[0].id)).c_str()), 0);
+    EXPECT_TRUE(FilesIn(spool()).empty());
+
+    HDC dc = Open("PDF", "PDF Printer", "OUT:");
+    ASSERT_EQ(StartDoc(dc, "dropped.txt"), 1);
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    Close(dc);
+    EXPECT_TRUE(FilesIn(spool()).empty());
+    EXPECT_TRUE(FilesIn(out()).empty());
+    auto ev = JobEvents();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].get("status").as_string(), "aborted");
+}
+
 // A file size limit in a child process: the spool file cannot grow, and the page end (or the
 // document end, where cairo writes most of a small PDF) says so.
 TEST_F(SpoolerTest, SpoolFileLimitGivesOutOfDisk) {
