@@ -112,8 +112,13 @@ int PASCAL WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmdline, int show) {
             execl((bin + "/win").c_str(), "win", "handoffbench", "handoff", "REPORT.TXT", (char*)nullptr);
             _exit(127);
         }
+        // the second copy first waits until the first one serves its requests: keep serving
         int status = 0;
-        waitpid(pid, &status, 0);
+        MSG m;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            PeekMessage(&m, 0, 0, 0, PM_NOREMOVE);
+            usleep(100);
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             std::fprintf(stderr, "second copy %d failed\n", i);
             return 1;

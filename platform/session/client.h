@@ -1,6 +1,7 @@
 // Requests to other processes' session sockets, waited for inside the task's event loop.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
