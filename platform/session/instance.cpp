@@ -10,6 +10,7 @@
 
 #include "session/client.h"
 #include "session/server.h"
+#include "win/kernel.h"
 
 namespace session {
 namespace {
@@ -33,7 +34,9 @@ void stop_at_exit() { StopInstance(); }
 int StartInstance(const std::string& program, LocalWindows* local, std::string* why) {
     Current& c = current();
     if (c.server) StopInstance();
-    auto reg = Registry::Open(why);
+    char windir[1024] = "";
+    GetWindowsDirectory(windir, sizeof windir);
+    auto reg = Registry::Open(windir, why);
     if (!reg) return -1;
     auto r = reg->Register(program, why);
     if (!r) return -1;
