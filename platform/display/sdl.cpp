@@ -1,9 +1,11 @@
 // The desktop display: one borderless SDL window per native window showing its framebuffer,
 // desktop input translated for USER, pointer warping, clipboard and a beep through SDL audio.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -16,10 +18,13 @@
 namespace display {
 namespace {
 
-// SDL picks these silently when there is no desktop; they show nothing to anyone.
+// Only a desktop of windows counts: without one SDL silently picks its offscreen or dummy driver,
+// or takes over a console screen, and none of those is anywhere a user looks for a window.
 bool IsRealVideoDriver(const char* name) {
-    return name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0 &&
-           std::strcmp(name, "evdev") != 0;
+    if (!name) return false;
+    for (const char* desktop : {"x11", "wayland", "cocoa", "windows"})
+        if (std::strcmp(name, desktop) == 0) return true;
+    return false;
 }
 
 class SdlDriver final : public Driver {
@@ -34,6 +39,8 @@ public:
         SDL_GetGlobalMouseState(&px, &py);
         pointer_ = {px, py};
         SDL_StartTextInput();
+        // The X events themselves carry the pointer's screen position at the time of the event.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         poll_id_ = kernel::AddPollSource([this] { return Pump(); }, 10);
     }
     ~SdlDriver() override {
@@ -91,7 +98,11 @@ public:
         }
     }
     void RaiseNative(uint32_t id) override {
-        if (Native* n = Find(id)) SDL_RaiseWindow(n->window);
+        Native* n = Find(id);
+        if (!n) return;
+        SDL_RaiseWindow(n->window);
+        // Without a window manager nobody else hands the keyboard to the window brought forward.
+        if (SDL_GetWindowFlags(n->window) & SDL_WINDOW_SHOWN) SDL_SetWindowInputFocus(n->window);
     }
     void SetTitle(uint32_t id, const std::string& title) override {
         if (Native* n = Find(id)) SDL_SetWindowTitle(n->window, title.c_str());
@@ -178,7 +189,11 @@ private:
         return it == by_sdl_.end() ? 0 : it->second;
     }
 
+    // A mouse event's screen point. SDL gives it relative to the window, and the window may have
+    // moved since the event was made (a window following a drag moves under queued events), so
+    // the root position of the X event behind it wins when there is one.
     POINT ToScreen(Uint32 sdl_id, int x, int y) {
+        if (have_root_) return root_;
         uint32_t id = NativeOf(sdl_id);
         Native* n = Find(id);
         if (!n) return {x, y};
@@ -200,11 +215,16 @@ private:
     void Translate(const SDL_Event& e) {
         InputEvent ev{};
         switch (e.type) {
+            case SDL_SYSWMEVENT:
+                NoteRootPosition(*e.syswm.msg);
+                return;
             case SDL_MOUSEMOTION: {
                 POINT p = ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
                 // SDL clamps the pointer to the window's edge when it leaves (or is warped away):
                 // an edge position says nothing about where the pointer really is.
-                if (Native* n = Find(NativeOf(e.motion.windowID))) {
+                if (have_root_) {
+                    pointer_ = p;
+                } else if (Native* n = Find(NativeOf(e.motion.windowID))) {
                     int w = 0, h = 0;
                     SDL_GetWindowSize(n->window, &w, &h);
                     if (e.motion.x > 0 && e.motion.y > 0 && e.motion.x < w - 1 && e.motion.y < h - 1) pointer_ = p;
@@ -274,8 +294,26 @@ private:
         DeliverInput(ev);
     }
 
+    void NoteRootPosition(const SDL_SysWMmsg& m) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (m.subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = m.msg.x11.event;
+        switch (x.type) {
+            case MotionNotify: root_ = {x.xmotion.x_root, x.xmotion.y_root}; break;
+            case ButtonPress:
+            case ButtonRelease: root_ = {x.xbutton.x_root, x.xbutton.y_root}; break;
+            case EnterNotify:
+            case LeaveNotify: root_ = {x.xcrossing.x_root, x.xcrossing.y_root}; break;
+            default: return;
+        }
+        have_root_ = true;
+#endif
+    }
+
     int w_ = 1024, h_ = 768;
     int poll_id_ = 0;
+    bool have_root_ = false;
+    POINT root_{0, 0};
     uint32_t next_ = 1;
     std::map<uint32_t, Native> natives_;
     std::map<Uint32, uint32_t> by_sdl_;
@@ -288,6 +326,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Driver> MakeSdlDriver() {
+    // No desktop to talk to: do not let SDL go looking for a console screen instead.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

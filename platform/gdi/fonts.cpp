@@ -214,7 +214,9 @@ bool MatchScalable(const std::string& family, bool bold, bool italic, std::strin
 
 }  // namespace
 
-std::shared_ptr<ScreenFont> RealizeScreenFont(const LOGFONT& lf0) {
+namespace {
+
+std::shared_ptr<ScreenFont> Realize(const LOGFONT& lf0) {
     FT_Library lib = Library();
     if (!lib) return nullptr;
     LOGFONT lf = lf0;
@@ -271,6 +273,28 @@ std::shared_ptr<ScreenFont> RealizeScreenFont(const LOGFONT& lf0) {
     std::string shown = alias ? alias->name : matched;
     if (!face.empty() && Lower(matched) == Lower(face)) shown = face;
     return std::make_shared<FtFont>(f, false, lf, shown, fam, em);
+}
+
+}  // namespace
+
+// Equal requests share one realisation while any DC or font object still holds it.
+std::shared_ptr<ScreenFont> RealizeScreenFont(const LOGFONT& lf0) {
+    LOGFONT lf = lf0;
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    size_t n = std::strlen(lf.lfFaceName);
+    std::memset(lf.lfFaceName + n, 0, LF_FACESIZE - n);
+    std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    static std::mutex m;
+    static std::map<std::string, std::weak_ptr<ScreenFont>> cache;
+    std::lock_guard lock(m);
+    if (auto it = cache.find(key); it != cache.end())
+        if (auto f = it->second.lock()) return f;
+    auto f = Realize(lf);
+    if (!f) return f;
+    if (cache.size() > 256)
+        for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+    cache[key] = f;
+    return f;
 }
 
 int EnumScreenFonts(const char* face, FONTENUMPROC proc, LPARAM data) {

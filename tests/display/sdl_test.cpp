@@ -166,6 +166,76 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     EXPECT_EQ(driver_->PointerPosition().x, 321);
     std::string loc = Run("xdotool getmouselocation");
     EXPECT_NE(loc.find("x:321 y:234"), std::string::npos) << loc;
+    driver_->SetClipboardText("caf\xC3\xA9 au lait");
+    EXPECT_EQ(driver_->GetClipboardText(), "caf\xC3\xA9 au lait");
+    driver_->DestroyNative(id);
+    gdi::DestroySurface(s);
+}
+
+TEST_F(SdlDisplay, ARaisedWindowGetsTheKeyboard) {
+    std::vector<display::InputEvent> got;
+    display::SetInputSink([&](const display::InputEvent& e) { got.push_back(e); });
+    gdi::Surface* s = gdi::CreateSurface(40, 30);
+    uint32_t a = driver_->CreateNative(s, kInX, kInY, "a"), b = driver_->CreateNative(s, kInX + 50, kInY, "b");
+    driver_->ShowNative(a, true);
+    driver_->ShowNative(b, true);
+    for (uint32_t target : {a, b, a}) {
+        driver_->RaiseNative(target);
+        Pump(100);
+        got.clear();
+        Run("xdotool key Escape");
+        Pump(150);
+        bool found = false;
+        for (const auto& e : got)
+            if (e.kind == display::InputEvent::Kind::KeyDown && e.vkey == 0x1B) {
+                found = true;
+                EXPECT_EQ(e.native, target);
+            }
+        EXPECT_TRUE(found) << target;
+    }
+    driver_->DestroyNative(a);
+    driver_->DestroyNative(b);
+    gdi::DestroySurface(s);
+}
+
+TEST_F(SdlDisplay, DraggingAWindowReportsScreenPointsWhileItMoves) {
+    gdi::Surface* s = gdi::CreateSurface(80, 40);
+    for (int i = 0; i < 80 * 40; ++i) gdi::SurfacePixels(s)[i] = 0x336699 + (i % 80);
+    uint32_t id = driver_->CreateNative(s, 300, 300, "drag");
+    driver_->ShowNative(id, true);
+    driver_->RaiseNative(id);
+    driver_->Present(id, RECT{0, 0, 80, 40});
+    Pump(100);
+    // What a caption does: the window follows the pointer from where the button went down.
+    bool down = false;
+    POINT press{}, last{};
+    int start_x = 300, start_y = 300;
+    display::SetInputSink([&](const display::InputEvent& e) {
+        if (e.kind == display::InputEvent::Kind::MouseDown) {
+            down = true;
+            press = {e.x, e.y};
+        } else if (e.kind == display::InputEvent::Kind::MouseUp) {
+            down = false;
+        } else if (e.kind == display::InputEvent::Kind::MouseMove && down) {
+            last = {e.x, e.y};
+            driver_->MoveNative(id, start_x + e.x - press.x, start_y + e.y - press.y);
+        }
+    });
+    Run("xdotool mousemove 310 310 mousedown 1");
+    Pump(100);
+    // Moves faster than the events are handled, so several queue up behind each window move.
+    std::string moves = "xdotool";
+    for (int step = 1; step <= 10; ++step)
+        moves += " mousemove " + std::to_string(310 + step * 15) + " " + std::to_string(310 + step * 7);
+    Run(moves);
+    Pump(200);
+    Run("xdotool mouseup 1");
+    Pump(100);
+    EXPECT_EQ(press.x, 310);
+    EXPECT_EQ(last.x, 460);
+    EXPECT_EQ(last.y, 380);
+    // The window ended where the pointer took it, and shows there.
+    EXPECT_EQ(Mismatches(s, 450, 370), 0);
     driver_->DestroyNative(id);
     gdi::DestroySurface(s);
 }

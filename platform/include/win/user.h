@@ -534,6 +534,9 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define LB_OKAY 0
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
+/* A list box (and a combo box's list) holds at most 32767 entries and 65535 bytes of entry text,
+   each entry's terminating zero counted; LB_ADDSTRING, LB_INSERTSTRING and their CB_ twins answer
+   LB_ERRSPACE (CB_ERRSPACE) beyond that and notify LBN_ERRSPACE (CBN_ERRSPACE). */
 #define LBN_ERRSPACE (-2)
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2

@@ -155,6 +155,9 @@ void DrawPush(HWND hwnd, Button& b, HDC hdc, HBRUSH brush, UINT type) {
 
 void PaintInto(HWND hwnd, Button& b, HDC hdc, UINT action) {
     UINT type = TypeOf(hwnd);
+    // The display context may reach onto the dialog; a button paints only itself.
+    RECT rc = ClientOf(hwnd);
+    IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
     HFONT oldFont = SelectFontOrSystem(hdc, b.font);
     Colours c = AskColours(hwnd, hdc, CTLCOLOR_BTN);
     if (type == BS_OWNERDRAW) {

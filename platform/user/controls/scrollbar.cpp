@@ -141,6 +141,8 @@ bool Alive(HWND hwnd, const ScrollBar& s) { return g_bars.Find(hwnd) == &s; }
 
 void PaintInto(HWND hwnd, ScrollBar& s, HDC hdc) {
     s.sb.enabled = IsWindowEnabled(hwnd) != 0;
+    RECT rc = ClientOf(hwnd);
+    IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
     Colours c = AskColours(hwnd, hdc, CTLCOLOR_SCROLLBAR);
     ScrollBarState shown = s.sb;
     if (s.pressed == ScrollPart::Thumb) shown.pos = s.trackPos;

@@ -51,6 +51,7 @@ void PaintInto(HWND hwnd, Static& s, HDC hdc) {
     UINT type = TypeOf(hwnd);
     RECT rc{};
     GetClientRect(hwnd, &rc);
+    IntersectClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);  // long text stays inside
     HFONT oldFont = SelectFontOrSystem(hdc, s.font);
     Colours c = AskColours(hwnd, hdc, CTLCOLOR_STATIC);
     switch (type) {
