@@ -264,6 +264,7 @@ private:
                 ev.kind = InputEvent::Kind::Text;
                 ev.native = NativeOf(e.text.windowID);
                 ev.text = e.text.text;
+                ev.mods = ModsOf(SDL_GetModState());  // alt+letter arrives as text too
                 break;
             case SDL_WINDOWEVENT: {
                 ev.native = NativeOf(e.window.windowID);

@@ -161,6 +161,15 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     const display::InputEvent* text = find(display::InputEvent::Kind::Text);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, "a");
+    EXPECT_EQ(text->mods, 0u);
+    got.clear();
+    Run("xdotool key alt+o");
+    Pump(200);
+    const display::InputEvent* alt = nullptr;
+    for (const auto& e : got)
+        if (e.kind == display::InputEvent::Kind::KeyDown && e.vkey == 'O') alt = &e;
+    ASSERT_TRUE(alt);
+    EXPECT_EQ(alt->mods, display::kAlt);
     driver_->WarpPointer(321, 234);
     Pump(50);
     EXPECT_EQ(driver_->PointerPosition().x, 321);
@@ -238,6 +247,30 @@ TEST_F(SdlDisplay, DraggingAWindowReportsScreenPointsWhileItMoves) {
     EXPECT_EQ(Mismatches(s, 450, 370), 0);
     driver_->DestroyNative(id);
     gdi::DestroySurface(s);
+}
+
+TEST_F(SdlDisplay, AnUncoveredWindowShowsItsFramebufferAgain) {
+    gdi::Surface* under = gdi::CreateSurface(60, 40);
+    gdi::Surface* over = gdi::CreateSurface(60, 40);
+    for (int i = 0; i < 60 * 40; ++i) {
+        gdi::SurfacePixels(under)[i] = 0x00A000 + (i % 60);
+        gdi::SurfacePixels(over)[i] = 0xA00000;
+    }
+    uint32_t a = driver_->CreateNative(under, kX, kY, "under");
+    driver_->ShowNative(a, true);
+    driver_->Present(a, RECT{0, 0, 60, 40});
+    uint32_t b = driver_->CreateNative(over, kX + 20, kY + 10, "over");
+    driver_->ShowNative(b, true);
+    driver_->RaiseNative(b);
+    driver_->Present(b, RECT{0, 0, 60, 40});
+    Pump(150);
+    EXPECT_EQ(Mismatches(over, kX + 20, kY + 10), 0);
+    driver_->DestroyNative(b);
+    Pump(200);  // no Present: the driver repaints what the desktop asks for
+    EXPECT_EQ(Mismatches(under, kX, kY), 0);
+    driver_->DestroyNative(a);
+    gdi::DestroySurface(under);
+    gdi::DestroySurface(over);
 }
 
 TEST_F(SdlDisplay, BeepPlaysATone) {
