@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -16,10 +17,13 @@
 namespace display {
 namespace {
 
-// SDL picks these silently when there is no desktop; they show nothing to anyone.
+// Only a desktop of windows counts: without one SDL silently picks its offscreen or dummy driver,
+// or takes over a console screen, and none of those is anywhere a user looks for a window.
 bool IsRealVideoDriver(const char* name) {
-    return name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0 &&
-           std::strcmp(name, "evdev") != 0;
+    if (!name) return false;
+    for (const char* desktop : {"x11", "wayland", "cocoa", "windows"})
+        if (std::strcmp(name, desktop) == 0) return true;
+    return false;
 }
 
 class SdlDriver final : public Driver {
@@ -91,7 +95,11 @@ public:
         }
     }
     void RaiseNative(uint32_t id) override {
-        if (Native* n = Find(id)) SDL_RaiseWindow(n->window);
+        Native* n = Find(id);
+        if (!n) return;
+        SDL_RaiseWindow(n->window);
+        // Without a window manager nobody else hands the keyboard to the window brought forward.
+        if (SDL_GetWindowFlags(n->window) & SDL_WINDOW_SHOWN) SDL_SetWindowInputFocus(n->window);
     }
     void SetTitle(uint32_t id, const std::string& title) override {
         if (Native* n = Find(id)) SDL_SetWindowTitle(n->window, title.c_str());
@@ -288,6 +296,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Driver> MakeSdlDriver() {
+    // No desktop to talk to: do not let SDL go looking for a console screen instead.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

@@ -172,6 +172,32 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     gdi::DestroySurface(s);
 }
 
+TEST_F(SdlDisplay, ARaisedWindowGetsTheKeyboard) {
+    std::vector<display::InputEvent> got;
+    display::SetInputSink([&](const display::InputEvent& e) { got.push_back(e); });
+    gdi::Surface* s = gdi::CreateSurface(40, 30);
+    uint32_t a = driver_->CreateNative(s, kInX, kInY, "a"), b = driver_->CreateNative(s, kInX + 50, kInY, "b");
+    driver_->ShowNative(a, true);
+    driver_->ShowNative(b, true);
+    for (uint32_t target : {a, b, a}) {
+        driver_->RaiseNative(target);
+        Pump(100);
+        got.clear();
+        Run("xdotool key Escape");
+        Pump(150);
+        bool found = false;
+        for (const auto& e : got)
+            if (e.kind == display::InputEvent::Kind::KeyDown && e.vkey == 0x1B) {
+                found = true;
+                EXPECT_EQ(e.native, target);
+            }
+        EXPECT_TRUE(found) << target;
+    }
+    driver_->DestroyNative(a);
+    driver_->DestroyNative(b);
+    gdi::DestroySurface(s);
+}
+
 TEST_F(SdlDisplay, BeepPlaysATone) {
     // SDL's disk audio driver writes what would be heard to a file.
     auto out = std::filesystem::temp_directory_path() / ("sdl_beep_" + std::to_string(getpid()) + ".raw");

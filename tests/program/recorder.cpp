@@ -71,7 +71,7 @@ static int RecordEscape(HDC, int escape, int count, LPCSTR in, void*)
         DeviceCall c{DeviceCall::StartDoc};
         c.text.assign(in, count);
         recorder.calls.push_back(c);
-        return 1;
+        return recorder.startDocResult;
     }
     case SETABORTPROC:
         recorder.calls.push_back({DeviceCall::SetAbortProc});

@@ -29,6 +29,8 @@ struct Recorder {
     std::vector<int> newFrameResults;
     // Sets bAbort after this page end (0: never), as a click during it would.
     int abortAfterPage = 0;
+    // What STARTDOC returns.
+    int startDocResult = 1;
     int newFrames = 0;
 
     void Install();

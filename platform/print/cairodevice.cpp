@@ -1,0 +1,310 @@
+// The cairo page device: PDF and PostScript surfaces on the spool stream, or one PNG per page.
+#include "print/cairodevice.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
+
+#include <cerrno>
+#include <cmath>
+#include <map>
+
+namespace print {
+namespace {
+
+cairo_status_t WriteToStream(void* closure, const unsigned char* data, unsigned int length) {
+    return static_cast<OutputStream*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// One cairo face per FreeType face and synthesis, kept for the process like the FreeType faces.
+cairo_font_face_t* CairoFace(const ScalableFont& f) {
+    static std::map<std::pair<FT_Face, int>, cairo_font_face_t*> cache;
+    int synth = (f.synthetic_bold() ? CAIRO_FT_SYNTHESIZE_BOLD : 0) | (f.synthetic_italic() ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0);
+    auto key = std::make_pair(f.face(), synth);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(f.face(), 0);
+    if (synth) cairo_ft_font_face_set_synthesize(cf, static_cast<unsigned>(synth));
+    cache[key] = cf;
+    return cf;
+}
+
+void SetColor(cairo_t* cr, COLORREF c) {
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+void AppendUtf8(std::string& s, uint32_t cp) {
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// A DSC comment must stay on one line.
+std::string OneLine(const std::string& s) {
+    std::string out;
+    for (char c : s) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+    return out;
+}
+
+}  // namespace
+
+CairoPageDevice::CairoPageDevice(Format format, DriverInfo info, std::string device, std::string port,
+                                 PageSettings settings)
+    : PrinterDevice(std::move(info), std::move(device), std::move(port)), format_(format), settings_(settings) {}
+
+CairoPageDevice::~CairoPageDevice() { DiscardOutput(); }
+
+POINT CairoPageDevice::PhysicalPageSize() const { return PaperSize(settings_); }
+
+POINT CairoPageDevice::PrintingOffset() const {
+    int m = PrintingMargin(settings_);
+    return POINT{m, m};
+}
+
+int CairoPageDevice::GetCaps(int index) {
+    POINT paper = PaperSize(settings_);
+    int m = PrintingMargin(settings_);
+    int hres = paper.x - 2 * m, vres = paper.y - 2 * m;
+    switch (index) {
+        case DRIVERVERSION: return 0x0300;
+        case TECHNOLOGY: return DT_RASPRINTER;
+        case HORZSIZE: return static_cast<int>(std::lround(hres * 25.4 / settings_.dpi));
+        case VERTSIZE: return static_cast<int>(std::lround(vres * 25.4 / settings_.dpi));
+        case HORZRES: return hres;
+        case VERTRES: return vres;
+        case BITSPIXEL: return 24;
+        case PLANES: return 1;
+        case NUMBRUSHES: return -1;
+        case NUMPENS: return -1;
+        case NUMFONTS: return static_cast<int>(ScalableFaces().size());
+        case NUMCOLORS: return -1;
+        case PDEVICESIZE: return 0;
+        case CLIPCAPS: return 1;
+        case ASPECTX: return 100;
+        case ASPECTY: return 100;
+        case ASPECTXY: return 141;
+        case LOGPIXELSX: return settings_.dpi;
+        case LOGPIXELSY: return settings_.dpi;
+        case COLORRES: return 24;
+        default: return 0;
+    }
+}
+
+std::shared_ptr<gdi::DeviceFont> CairoPageDevice::RealizeFont(const LOGFONT& request) {
+    auto f = ScalableFont::Realize(request, settings_.dpi, settings_.dpi);
+    if (!f) return DefaultFont();
+    return f;
+}
+
+std::shared_ptr<gdi::DeviceFont> CairoPageDevice::DefaultFont() { return ScalableFont::Default(settings_.dpi, settings_.dpi); }
+
+int CairoPageDevice::EnumFonts(const char* face, FONTENUMPROC proc, LPARAM data) {
+    return EnumScalableFonts(face, proc, data, settings_.dpi, settings_.dpi);
+}
+
+int CairoPageDevice::StatusCode() {
+    if (out_ && !out_->ok()) return out_->SpoolCode();
+    cairo_status_t st = cr_ ? cairo_status(cr_) : CAIRO_STATUS_SUCCESS;
+    if (st == CAIRO_STATUS_SUCCESS && surface_) st = cairo_surface_status(surface_);
+    if (st == CAIRO_STATUS_SUCCESS) return 0;
+    if (st == CAIRO_STATUS_NO_MEMORY) return SP_OUTOFMEMORY;
+    // With the spool stream intact, a write error is cairo's own temporary file (PostScript pages
+    // are kept there until the end): spooling all the same.
+    if (st == CAIRO_STATUS_WRITE_ERROR && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) return SP_OUTOFDISK;
+    return SP_ERROR;
+}
+
+int CairoPageDevice::NewImagePage() {
+    POINT paper = PaperSize(settings_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, paper.x, paper.y);
+    cr_ = cairo_create(surface_);
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_paint(cr_);
+    int m = PrintingMargin(settings_);
+    cairo_translate(cr_, m, m);
+    return StatusCode();
+}
+
+int CairoPageDevice::StartOutput(OutputStream& out, const std::string& title) {
+    out_ = &out;
+    if (format_ == Format::Png) return NewImagePage();
+    POINT paper = PaperSize(settings_);
+    double w = paper.x * 72.0 / settings_.dpi, h = paper.y * 72.0 / settings_.dpi;
+    if (format_ == Format::Pdf) {
+        surface_ = cairo_pdf_surface_create_for_stream(WriteToStream, &out, w, h);
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Ostrel");
+    } else {
+        surface_ = cairo_ps_surface_create_for_stream(WriteToStream, &out, w, h);
+        cairo_ps_surface_dsc_comment(surface_, ("%%Title: " + OneLine(title)).c_str());
+        cairo_ps_surface_dsc_comment(surface_, "%%Creator: Ostrel");
+        if (settings_.copies > 1)
+            cairo_ps_surface_dsc_comment(surface_, ("%%Requirements: numcopies(" + std::to_string(settings_.copies) + ")").c_str());
+    }
+    cr_ = cairo_create(surface_);
+    cairo_scale(cr_, 72.0 / settings_.dpi, 72.0 / settings_.dpi);
+    int m = PrintingMargin(settings_);
+    cairo_translate(cr_, m, m);
+    return StatusCode();
+}
+
+int CairoPageDevice::EndPageOutput(OutputStream& out) {
+    if (!cr_) return SP_ERROR;
+    if (format_ != Format::Png) {
+        cairo_show_page(cr_);
+        return StatusCode();
+    }
+    // Page n goes into spool part n; the first part was opened with the job.
+    if (PagesDone() > 0 && !NewSpoolPart()) return Stream().SpoolCode() ? Stream().SpoolCode() : SP_ERROR;
+    cairo_surface_flush(surface_);
+    cairo_status_t st = cairo_surface_write_to_png_stream(surface_, WriteToStream, &Stream());
+    int code = Stream().ok() ? (st == CAIRO_STATUS_SUCCESS ? 0 : st == CAIRO_STATUS_NO_MEMORY ? SP_OUTOFMEMORY : SP_ERROR)
+                             : Stream().SpoolCode();
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+    cr_ = nullptr;
+    surface_ = nullptr;
+    if (code < 0) return code;
+    return NewImagePage();
+}
+
+int CairoPageDevice::FinishOutput(OutputStream& out) {
+    int code = 0;
+    if (format_ != Format::Png && surface_) {
+        // Most of a small document (fonts, cross references) is written here, so the stream's own
+        // record of a write error is what counts.
+        cairo_surface_finish(surface_);
+        code = StatusCode();
+    }
+    DiscardOutput();
+    return code;
+}
+
+void CairoPageDevice::DiscardOutput() {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) cairo_surface_destroy(surface_);
+    cr_ = nullptr;
+    surface_ = nullptr;
+    out_ = nullptr;
+}
+
+bool CairoPageDevice::Begin(const gdi::DrawState& st) {
+    if (!cr_) return false;
+    MarkDrawn();
+    cairo_save(cr_);
+    const RECT& c = st.clip;
+    if (c.left > 0 || c.top > 0 || c.right < 0x7FFF || c.bottom < 0x7FFF) {
+        if (c.right <= c.left || c.bottom <= c.top) {
+            cairo_restore(cr_);
+            return false;
+        }
+        cairo_rectangle(cr_, c.left, c.top, c.right - c.left, c.bottom - c.top);
+        cairo_clip(cr_);
+    }
+    return true;
+}
+
+void CairoPageDevice::End() { cairo_restore(cr_); }
+
+void CairoPageDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_view text) {
+    std::shared_ptr<gdi::DeviceFont> fallback;
+    const ScalableFont* font = dynamic_cast<const ScalableFont*>(st.font);
+    if (!font) {
+        fallback = DefaultFont();
+        font = dynamic_cast<const ScalableFont*>(fallback.get());
+    }
+    if (!font || text.empty() || !Begin(st)) return;
+    const TEXTMETRIC& tm = font->Metrics();
+    std::vector<ScalableFont::Glyph> layout = font->Layout(text);
+    double width = font->TextWidth(text);
+    if (st.bk_mode == OPAQUE) {
+        SetColor(cr_, st.bk_color);
+        cairo_rectangle(cr_, x, y, width, tm.tmHeight);
+        cairo_fill(cr_);
+    }
+    double baseline = y + tm.tmAscent;
+    std::string utf8;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::vector<Char> chars = DecodeText(text);
+    for (size_t i = 0; i < layout.size(); ++i) {
+        size_t before = utf8.size();
+        AppendUtf8(utf8, chars[i].code);
+        glyphs.push_back(cairo_glyph_t{layout[i].index, x + layout[i].x, baseline});
+        clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
+    }
+    cairo_set_font_face(cr_, CairoFace(*font));
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, font->em() * font->xscale(), font->em());
+    cairo_set_font_matrix(cr_, &m);
+    cairo_font_options_t* opts = cairo_font_options_create();
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, opts);
+    cairo_font_options_destroy(opts);
+    SetColor(cr_, st.text_color);
+    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(glyphs.size()),
+                           clusters.data(), static_cast<int>(clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+    double t = font->line_thickness();
+    if (font->underline()) {
+        cairo_rectangle(cr_, x, baseline + font->underline_position() - t / 2, width, t);
+        cairo_fill(cr_);
+    }
+    if (font->strikeout()) {
+        cairo_rectangle(cr_, x, baseline - tm.tmAscent * 0.3 - t / 2, width, t);
+        cairo_fill(cr_);
+    }
+    End();
+}
+
+void CairoPageDevice::DrawLine(const gdi::DrawState& st, int x1, int y1, int x2, int y2) {
+    if (st.pen.lopnStyle == PS_NULL || !Begin(st)) return;
+    double w = std::max(1, st.pen.lopnWidth.x);
+    SetColor(cr_, st.pen.lopnColor);
+    cairo_set_line_width(cr_, w);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    double off = std::fmod(w, 2.0) == 1.0 ? 0.5 : 0.0;
+    cairo_move_to(cr_, x1 + off, y1 + off);
+    cairo_line_to(cr_, x2 + off, y2 + off);
+    cairo_stroke(cr_);
+    End();
+}
+
+void CairoPageDevice::FillRect(const gdi::DrawState& st, const RECT& r, COLORREF color) {
+    if (r.right <= r.left || r.bottom <= r.top || !Begin(st)) return;
+    SetColor(cr_, color);
+    cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_fill(cr_);
+    End();
+}
+
+void CairoPageDevice::Rectangle(const gdi::DrawState& st, const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top || !Begin(st)) return;
+    if (st.brush.lbStyle != BS_NULL) {
+        SetColor(cr_, st.brush.lbColor);
+        cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_fill(cr_);
+    }
+    if (st.pen.lopnStyle != PS_NULL) {
+        double w = std::max(1, st.pen.lopnWidth.x);
+        SetColor(cr_, st.pen.lopnColor);
+        cairo_set_line_width(cr_, w);
+        cairo_rectangle(cr_, r.left + w / 2, r.top + w / 2, r.right - r.left - w, r.bottom - r.top - w);
+        cairo_stroke(cr_);
+    }
+    End();
+}
+
+}  // namespace print

@@ -1,0 +1,18 @@
+// PDF.DRV: pages as a PDF document, text kept as text with its fonts embedded.
+#include "print/cairodevice.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* device, const char* port,
+                                                                     const DEVMODE* init) {
+    print::PageSettings s = print::DefaultPageSettings();
+    if (!print::ApplyDevMode(s, init, device)) return nullptr;
+    return new print::CairoPageDevice(print::CairoPageDevice::Format::Pdf, {"PDF", "pdf", "application/pdf"},
+                                      device ? device : "", port ? port : "", s);
+}
+
+__attribute__((visibility("default"))) int ExtDeviceMode(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device,
+                                                         LPCSTR port, LPDEVMODE in, LPCSTR profile, WORD mode) {
+    return print::ExtDeviceModeImpl(owner, module, out, device, port, in, profile, mode, nullptr);
+}
+}

@@ -1,0 +1,18 @@
+// PSCRIPT.DRV: pages as a PostScript document.
+#include "print/cairodevice.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* device, const char* port,
+                                                                     const DEVMODE* init) {
+    print::PageSettings s = print::DefaultPageSettings();
+    if (!print::ApplyDevMode(s, init, device)) return nullptr;
+    return new print::CairoPageDevice(print::CairoPageDevice::Format::PostScript, {"PSCRIPT", "ps", "application/postscript"},
+                                      device ? device : "", port ? port : "", s);
+}
+
+__attribute__((visibility("default"))) int ExtDeviceMode(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device,
+                                                         LPCSTR port, LPDEVMODE in, LPCSTR profile, WORD mode) {
+    return print::ExtDeviceModeImpl(owner, module, out, device, port, in, profile, mode, nullptr);
+}
+}

@@ -1,0 +1,167 @@
+// TTY.DRV, "Generic / Text Only": fixed character cells, plain text with a form feed after each
+// page. Its settings (paper length, characters per inch) live in the profile section named after
+// the device, written by its DEVICEMODE dialog.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "print/fonts.h"
+#include "print/pagesetup.h"
+#include "print/printerdevice.h"
+#include "print/ttysettings.h"
+#include "win/kernel.h"
+
+namespace {
+
+// Device units: 1/120 inch across, 1/72 inch down, so 10, 12 and 17 characters per inch and six
+// lines per inch are whole cells.
+constexpr int kDpiX = 120;
+constexpr int kDpiY = 72;
+constexpr int kCellHeight = kDpiY / 6;
+constexpr int kLineWidthInches = 8;
+
+class CellFont : public gdi::DeviceFont {
+public:
+    explicit CellFont(int cell_width) {
+        tm_.tmHeight = kCellHeight;
+        tm_.tmAscent = kCellHeight * 3 / 4;
+        tm_.tmDescent = kCellHeight - tm_.tmAscent;
+        tm_.tmAveCharWidth = cell_width;
+        tm_.tmMaxCharWidth = cell_width;
+        tm_.tmWeight = FW_NORMAL;
+        tm_.tmFirstChar = 0x20;
+        tm_.tmLastChar = 0xFF;
+        tm_.tmDefaultChar = '?';
+        tm_.tmBreakChar = ' ';
+        tm_.tmPitchAndFamily = FF_MODERN | 0x08;  // fixed pitch: low bit clear
+        tm_.tmCharSet = ANSI_CHARSET;
+        tm_.tmDigitizedAspectX = kDpiX;
+        tm_.tmDigitizedAspectY = kDpiY;
+    }
+    const TEXTMETRIC& Metrics() const override { return tm_; }
+    std::string Face() const override { return "Courier"; }
+    int TextWidth(std::string_view text) const override {
+        return static_cast<int>(print::DecodeText(text).size()) * tm_.tmAveCharWidth;
+    }
+
+private:
+    TEXTMETRIC tm_{};
+};
+
+class TtyDevice : public print::PrinterDevice {
+public:
+    TtyDevice(std::string device, std::string port, print::TtySettings s)
+        : PrinterDevice({"TTY", "txt", "text/plain"}, std::move(device), std::move(port)), settings_(s),
+          font_(std::make_shared<CellFont>(kDpiX / s.cpi)) {
+        cols_ = kLineWidthInches * kDpiX / CellWidth();
+    }
+
+    int GetCaps(int index) override {
+        switch (index) {
+            case DRIVERVERSION: return 0x0300;
+            case TECHNOLOGY: return DT_CHARSTREAM;
+            case HORZSIZE: return kLineWidthInches * 254 / 10;
+            case VERTSIZE: return settings_.lines * 254 / 60;
+            case HORZRES: return cols_ * CellWidth();
+            case VERTRES: return settings_.lines * kCellHeight;
+            case BITSPIXEL: return 1;
+            case PLANES: return 1;
+            case NUMFONTS: return 1;
+            case NUMCOLORS: return 2;
+            case ASPECTX: return kDpiY;
+            case ASPECTY: return kDpiX;
+            case ASPECTXY: return 140;
+            case LOGPIXELSX: return kDpiX;
+            case LOGPIXELSY: return kDpiY;
+            default: return 0;
+        }
+    }
+    std::shared_ptr<gdi::DeviceFont> RealizeFont(const LOGFONT&) override { return font_; }
+    std::shared_ptr<gdi::DeviceFont> DefaultFont() override { return font_; }
+    int EnumFonts(const char* face, FONTENUMPROC proc, LPARAM data) override {
+        if (!proc || (face && std::strcmp(face, "Courier") != 0)) return 0;
+        LOGFONT lf{};
+        lf.lfHeight = kCellHeight;
+        lf.lfWidth = CellWidth();
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = ANSI_CHARSET;
+        lf.lfQuality = DRAFT_QUALITY;
+        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        std::strcpy(lf.lfFaceName, "Courier");
+        return proc(&lf, &font_->Metrics(), DEVICE_FONTTYPE, data);
+    }
+
+    void DrawText(const gdi::DrawState& st, int x, int y, std::string_view text) override {
+        if (!InJob()) return;
+        MarkDrawn();
+        int w = CellWidth();
+        int row = (y + kCellHeight / 2) / kCellHeight;
+        int col = x >= 0 ? (x + w / 2) / w : -((-x + w / 2) / w);
+        if (y < 0 || row >= settings_.lines) return;
+        std::vector<std::string>& line = Row(row);
+        for (const print::Char& c : print::DecodeText(text)) {
+            if (col >= cols_) break;
+            if (col >= 0) {
+                // Control characters would move the paper: they print as blanks.
+                bool control = c.code < 0x20 || c.code == 0x7F;
+                line[static_cast<size_t>(col)] = control ? std::string(" ") : std::string(text.substr(c.offset, c.length));
+            }
+            ++col;
+        }
+    }
+    void DrawLine(const gdi::DrawState&, int, int, int, int) override {}
+    void FillRect(const gdi::DrawState&, const RECT&, COLORREF) override {}
+    void Rectangle(const gdi::DrawState&, const RECT&) override {}
+
+protected:
+    int StartOutput(print::OutputStream&, const std::string&) override {
+        page_.clear();
+        return 0;
+    }
+    int EndPageOutput(print::OutputStream& out) override {
+        std::vector<std::string> lines;
+        for (auto& row : page_) {
+            std::string line;
+            for (auto& cell : row) line += cell;
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            lines.push_back(line);
+        }
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        std::string text;
+        for (auto& l : lines) text += l + "\n";
+        text += "\f";
+        page_.clear();
+        out.Write(text);
+        return out.SpoolCode();
+    }
+    int FinishOutput(print::OutputStream&) override { return 0; }
+    void DiscardOutput() override { page_.clear(); }
+    POINT PhysicalPageSize() const override { return POINT{static_cast<int>(85 * kDpiX / 10), settings_.lines * kCellHeight}; }
+    POINT PrintingOffset() const override { return POINT{kDpiX / 4, 0}; }
+
+private:
+    int CellWidth() const { return kDpiX / settings_.cpi; }
+    std::vector<std::string>& Row(int row) {
+        if (page_.size() <= static_cast<size_t>(row)) page_.resize(static_cast<size_t>(row) + 1);
+        auto& r = page_[static_cast<size_t>(row)];
+        if (r.empty()) r.assign(static_cast<size_t>(cols_), " ");
+        return r;
+    }
+
+    print::TtySettings settings_;
+    std::shared_ptr<CellFont> font_;
+    int cols_ = 80;
+    std::vector<std::vector<std::string>> page_;
+};
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* device, const char* port,
+                                                                     const DEVMODE* init) {
+    if (init && device && std::strncmp(init->dmDeviceName, device, CCHDEVICENAME) != 0) return nullptr;
+    return new TtyDevice(device ? device : "", port ? port : "", print::ReadTtySettings(device));
+}
+
+}

@@ -1,0 +1,38 @@
+// Page settings of the page drivers (paper, orientation, resolution, copies), their DEVMODE form,
+// and the ExtDeviceMode entry the PDF and PostScript drivers share.
+#pragma once
+
+#include <functional>
+
+#include "win/print.h"
+
+namespace print {
+
+struct PageSettings {
+    short paper = DMPAPER_A4;  // DMPAPER_A4 or DMPAPER_LETTER
+    short orientation = DMORIENT_PORTRAIT;
+    short dpi = 300;  // 300 or 600
+    short copies = 1;
+};
+
+// A4, or Letter when the locale's paper is letter-sized.
+short LocalePaper();
+PageSettings DefaultPageSettings();
+// Takes the fields a DEVMODE sets; false when it belongs to another device or is malformed.
+bool ApplyDevMode(PageSettings& s, const DEVMODE* dm, const char* device);
+void FillDevMode(DEVMODE* dm, const PageSettings& s, const char* device);
+
+// Paper size in device units at the settings' resolution, orientation applied.
+POINT PaperSize(const PageSettings& s);
+// The unprintable margin on every side, in device units.
+int PrintingMargin(const PageSettings& s);
+
+// ExtDeviceMode with Windows semantics: mode 0 returns the output size; DM_MODIFY starts from
+// the input block; DM_PROMPT runs `prompt` (false: cancelled, IDCANCEL returned); DM_COPY fills
+// the output block. DM_UPDATE is accepted and changes nothing: these drivers keep no settings of
+// their own beyond the defaults.
+using SetupPrompt = std::function<bool(HWND owner, HINSTANCE module, PageSettings& s)>;
+int ExtDeviceModeImpl(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device, LPCSTR port, LPDEVMODE in,
+                      LPCSTR profile, WORD mode, const SetupPrompt& prompt);
+
+}  // namespace print

@@ -1,0 +1,96 @@
+// Port values and delivered file names.
+#include "print/ports.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/files.h"
+#include "win/kernel.h"
+
+namespace print {
+namespace {
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char a = s[i], b = prefix[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::string ExpandHome(std::string_view path) { return kernel::ExpandUserPath(path); }
+
+Destination ParsePortValue(std::string_view value) {
+    Destination d;
+    value = Trim(value);
+    if (value.empty()) {
+        d.kind = Destination::Kind::Ask;
+    } else if (StartsWithNoCase(value, "dir:")) {
+        d.path = ExpandHome(Trim(value.substr(4)));
+        if (!d.path.empty()) d.kind = Destination::Kind::Dir;
+    } else if (StartsWithNoCase(value, "file:")) {
+        d.path = ExpandHome(Trim(value.substr(5)));
+        if (!d.path.empty()) d.kind = Destination::Kind::File;
+    } else if (StartsWithNoCase(value, "cups")) {
+        std::string_view rest = value.substr(4);
+        if (rest.empty()) {
+            d.kind = Destination::Kind::Cups;
+        } else if (rest[0] == ':') {
+            d.queue = std::string(Trim(rest.substr(1)));
+            d.kind = Destination::Kind::Cups;
+        }
+    }
+    return d;
+}
+
+std::optional<std::string> PortValue(const std::string& port) {
+    if (port.empty()) return std::nullopt;
+    // A default that no value can have tells a missing key from an empty value.
+    static const char kMissing[] = "\x01";
+    char buf[1024];
+    GetProfileString("ports", port.c_str(), kMissing, buf, sizeof buf);
+    if (std::strcmp(buf, kMissing) == 0) return std::nullopt;
+    return std::string(buf);
+}
+
+std::string DocumentBaseName(std::string_view document) {
+    size_t cut = document.find_last_of("/\\");
+    std::string_view part = cut == std::string_view::npos ? document : document.substr(cut + 1);
+    std::string name;
+    for (char c : part) {
+        unsigned char u = static_cast<unsigned char>(c);
+        name += (u < 0x20 || u == 0x7F) ? '_' : c;
+    }
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    size_t lead = name.find_first_not_of(". ");
+    name.erase(0, lead == std::string::npos ? name.size() : lead);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    constexpr size_t kMaxBytes = 200;
+    if (name.size() > kMaxBytes) {
+        size_t n = kMaxBytes;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;  // whole UTF-8 characters
+        name.erase(n);
+    }
+    if (name.empty()) name = "document";
+    return name;
+}
+
+std::string CandidateName(const std::string& folder, const std::string& base, int n, const std::string& ext) {
+    std::string name = base;
+    if (n > 1) name += " (" + std::to_string(n) + ")";
+    if (!ext.empty()) name += "." + ext;
+    return folder + "/" + name;
+}
+
+}  // namespace print

@@ -1,0 +1,33 @@
+// Ports: what a WIN.INI [ports] value means (dir:FOLDER, file:PATH, cups, cups:QUEUE, empty = ask
+// for a file), and the names of delivered files.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace print {
+
+struct Destination {
+    enum class Kind { None, Dir, File, Cups, Ask };
+    Kind kind = Kind::None;
+    std::string path;   // Dir: the folder; File: the file
+    std::string queue;  // Cups: the queue, empty for the server's default
+};
+
+// "~" and "~/..." at the start of a path become the home directory.
+std::string ExpandHome(std::string_view path);
+// Parses a port value; Kind::None when it names nothing usable.
+Destination ParsePortValue(std::string_view value);
+// The [ports] value of a port name (letter case ignored, as the profile does); nullopt when the
+// port is not listed.
+std::optional<std::string> PortValue(const std::string& port);
+
+// The file part of a document name (after the last '/' or '\'), without its extension, made safe
+// as one file name: no separators, no control characters, no leading dots, bounded length.
+std::string DocumentBaseName(std::string_view document);
+// FOLDER/BASE.EXT, or FOLDER/BASE (2).EXT and so on when taken. Not atomic: the caller claims the
+// name with O_EXCL or link() and asks again when it lost a race.
+std::string CandidateName(const std::string& folder, const std::string& base, int n, const std::string& ext);
+
+}  // namespace print

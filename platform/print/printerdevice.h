@@ -1,0 +1,87 @@
+// The base of every printer driver's device: the job escapes (SETABORTPROC, STARTDOC, NEWFRAME,
+// ENDDOC, ABORTDOC and the query escapes), spooling into the user's spool directory and delivery
+// at ENDDOC. A driver supplies the page format through the Output* hooks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/device.h"
+#include "print/delivery.h"
+#include "print/spooldir.h"
+#include "print/stream.h"
+
+namespace print {
+
+struct DriverInfo {
+    std::string driver;     // module name without extension: "PDF"
+    std::string extension;  // of delivered files: "pdf"
+    std::string mime;       // for CUPS: "application/pdf"
+};
+
+class PrinterDevice : public gdi::Device {
+public:
+    PrinterDevice(DriverInfo info, std::string device, std::string port);
+    ~PrinterDevice() override;
+
+    int Escape(HDC hdc, int escape, int count, const char* in, void* out) override;
+
+    bool InJob() const { return job_ != nullptr; }
+    int JobId() const;
+    int PagesDone() const { return pages_; }
+
+protected:
+    // Begins the document on the spool stream; 0 or an SP_ code.
+    virtual int StartOutput(OutputStream& out, const std::string& title) = 0;
+    // Ends the current page (the next drawing starts a new one); 0 or an SP_ code.
+    virtual int EndPageOutput(OutputStream& out) = 0;
+    // Writes what the document still needs; 0 or an SP_ code.
+    virtual int FinishOutput(OutputStream& out) = 0;
+    // Drops the document's page state after an abort or a failure.
+    virtual void DiscardOutput() = 0;
+
+    // Physical page size and the printable area's offset, in device units.
+    virtual POINT PhysicalPageSize() const = 0;
+    virtual POINT PrintingOffset() const = 0;
+    virtual int Copies() const { return 1; }
+    virtual bool SupportsEscape(int escape) const;
+
+    // Drivers that write one file per page (images) start the next spool file here.
+    bool NewSpoolPart();
+    OutputStream& Stream() { return *stream_; }
+    // Drawing since the last page end, so that ENDDOC does not lose a page drawn without NEWFRAME.
+    void MarkDrawn() { drawn_ = true; }
+    const DriverInfo& info() const { return info_; }
+    const std::string& device() const { return device_; }
+    const std::string& port() const { return port_; }
+
+private:
+    int StartDoc(HDC hdc, int count, const char* in);
+    int NewFrame(HDC hdc);
+    int EndDoc();
+    int AbortDoc();
+    int EndPage();
+    // Ends the job after a failure or an abort: spool data removed, record gone, event logged.
+    void Cancel(const char* status);
+    void LogJob(const char* status, const std::string& delivered, const std::string& error = {});
+
+    DriverInfo info_;
+    std::string device_;
+    std::string port_;
+    ABORTPROC abort_proc_ = nullptr;
+
+    // The running job.
+    std::unique_ptr<JobRecord> job_;
+    std::unique_ptr<OutputStream> stream_;
+    Destination dest_;
+    int pages_ = 0;
+    bool drawn_ = false;
+};
+
+// The spooler's own reports to the user (a message box) and its question for a file name when a
+// port asks for one; nullopt when the user cancels.
+void ReportSpoolerProblem(const std::string& text);
+std::optional<std::string> AskOutputFileName(const std::string& document);
+
+}  // namespace print

@@ -1,0 +1,46 @@
+// A checked, buffered output stream onto one spool file: the first write error is kept (cairo loses
+// errors raised while it finishes a document), so a page end or the document end can report it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace print {
+
+class OutputStream {
+public:
+    OutputStream() = default;
+    ~OutputStream();
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
+
+    // Creates (truncates) the file; false and Error() set on failure.
+    bool Open(const std::string& path);
+    bool Write(const void* data, size_t size);
+    bool Write(const std::string& s) { return Write(s.data(), s.size()); }
+    // Pushes buffered bytes to the file, so a full disk shows at the page end it belongs to.
+    bool Flush();
+    bool Close();
+
+    bool ok() const { return error_ == 0; }
+    int Error() const { return error_; }  // errno of the first failure, 0 when none
+    // SP_OUTOFDISK for a full disk or a file size limit, SP_OUTOFMEMORY, else SP_ERROR; 0 when ok.
+    int SpoolCode() const;
+    const std::string& path() const { return path_; }
+    size_t written() const { return written_; }
+    // Records a failure that happened outside the stream (e.g. an encoder out of memory).
+    void Fail(int err) { if (!error_) error_ = err; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+    size_t written_ = 0;
+    std::string path_;
+    std::vector<char> buf_;
+};
+
+// Maps an errno of spooling to the escape's error code.
+int SpoolCodeForErrno(int err);
+
+}  // namespace print

@@ -1,0 +1,210 @@
+// The cups port against a private CUPS daemon that this test starts (Unix socket and loopback
+// only, its own directories) and stops: jobs arrive with their titles and data; unknown and
+// rejecting queues fail where they should.
+#include <cups/cups.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "print/spooldir.h"
+#include "printtest.h"
+
+namespace printtest {
+namespace {
+
+const char kPpd[] = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "COPY.PPD"
+*Manufacturer: "Test"
+*Product: "(Copier)"
+*ModelName: "Copier"
+*ShortNickName: "Copier"
+*NickName: "Copier"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 @FILTER@"
+*cupsFilter2: "application/postscript application/vnd.cups-postscript 0 @FILTER@"
+*OpenUI *PageSize/Page Size: PickOne
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)PPD";
+
+// One daemon for the whole suite: it takes about two seconds to stop.
+class CupsDaemon {
+public:
+    bool Start() {
+        char tmpl[] = "/tmp/ostcups.XXXXXX";
+        if (!mkdtemp(tmpl)) return false;
+        dir_ = tmpl;
+        for (const char* d : {"etc", "spool", "cache", "state", "log", "tmp", "ssl", "out"}) fs::create_directories(dir_ / d);
+        fs::permissions(dir_ / "out", fs::perms::all);
+        fs::permissions(dir_ / "tmp", fs::perms::all);
+        int port = 20000 + static_cast<int>(getpid() % 20000);
+        std::string sock = (dir_ / "cups.sock").string();
+        WriteFile(dir_ / "etc" / "cupsd.conf",
+                  "LogLevel info\nListen " + sock + "\nListen 127.0.0.1:" + std::to_string(port) +
+                      "\nBrowsing No\nWebInterface No\nDefaultAuthType None\nPreserveJobHistory Yes\n"
+                      "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                      "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        std::string d = dir_.string();
+        WriteFile(dir_ / "etc" / "cups-files.conf",
+                  "ServerRoot " + d + "/etc\nRequestRoot " + d + "/spool\nTempDir " + d + "/tmp\nCacheDir " + d +
+                      "/cache\nStateDir " + d + "/state\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
+                      "/log/access_log\nPageLog " + d + "/log/page_log\nPrintcap " + d + "/printcap\nServerKeychain " +
+                      d + "/ssl\nCreateSelfSignedCerts No\nFileDevice Yes\nSandboxing Relaxed\n");
+        // A filter that copies the document, so that the file device receives what was sent.
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::path filter = dir_ / "copyfilter";
+        WriteFile(filter, "#!/bin/sh\nif [ -n \"$6\" ]; then exec cat \"$6\"; else exec cat; fi\n");
+        fs::permissions(filter, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        std::string ppd = kPpd;
+        for (size_t at; (at = ppd.find("@FILTER@")) != std::string::npos;) ppd.replace(at, 8, filter.string());
+        WriteFile(dir_ / "Copier.ppd", ppd);
+        pid_ = fork();
+        if (pid_ < 0) return false;
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // no daemon outlives a crashed test
+            execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (d + "/etc/cupsd.conf").c_str(), "-s",
+                  (d + "/etc/cups-files.conf").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setenv("CUPS_SERVER", sock.c_str(), 1);
+        unsetenv("PRINTER");
+        unsetenv("LPDEST");
+        for (int i = 0; i < 100; ++i) {
+            if (Shell("lpstat -r 2>/dev/null").find("is running") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool AddQueue(const std::string& name, bool default_queue) {
+        std::string cmd = "lpadmin -p " + name + " -E -v file://" + (dir_ / "out" / (name + ".prn")).string() + " -P " +
+                          (dir_ / "Copier.ppd").string() + " 2>/dev/null";
+        if (std::system(cmd.c_str()) != 0) return false;
+        return !default_queue || std::system(("lpadmin -d " + name).c_str()) == 0;
+    }
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    fs::path dir() const { return dir_; }
+    std::string error_log() const { return ReadFile(dir_ / "log" / "error_log"); }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = 0;
+};
+
+CupsDaemon* g_cups;
+
+class CupsTest : public PrintTest {
+protected:
+    static void SetUpTestSuite() {
+        if (access("/usr/sbin/cupsd", X_OK) != 0) return;
+        g_cups = new CupsDaemon;
+        if (!g_cups->Start() || !g_cups->AddQueue("Copier", true) || !g_cups->AddQueue("Closed", false) ||
+            std::system("cupsreject Closed") != 0) {
+            ADD_FAILURE() << "private cupsd did not come up: " << g_cups->error_log();
+        }
+    }
+    static void TearDownTestSuite() {
+        if (g_cups) g_cups->Stop();
+        delete g_cups;
+        g_cups = nullptr;
+    }
+    void SetUp() override {
+        if (!g_cups) GTEST_SKIP() << "no cupsd installed";
+        PrintTest::SetUp();
+        SetPorts("LPT1:=cups\nLPT2:=cups:Copier\nLPT3:=cups:Nowhere\nLPT4:=cups:Closed\n");
+    }
+
+    // The completed or pending jobs of a queue, by title.
+    static std::vector<std::pair<int, std::string>> Jobs(const char* queue) {
+        cups_job_t* jobs = nullptr;
+        int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+        std::vector<std::pair<int, std::string>> out;
+        for (int i = 0; i < n; ++i) out.emplace_back(jobs[i].id, jobs[i].title ? jobs[i].title : "");
+        cupsFreeJobs(n, jobs);
+        return out;
+    }
+    static std::string WaitForOutput(const fs::path& file, size_t at_least) {
+        for (int i = 0; i < 200; ++i) {
+            if (fs::exists(file) && fs::file_size(file) >= at_least) return ReadFile(file);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ReadFile(file);
+    }
+};
+
+TEST_F(CupsTest, JobsArriveWithTheirTitles) {
+    struct Case {
+        const char* driver;
+        const char* port;
+        const char* document;
+        const char* magic;
+    } cases[] = {
+        {"PDF", "LPT2:", "C:\\Berichte\\Grüße.txt", "%PDF"},
+        {"PSCRIPT", "LPT1:", "default queue.txt", "%!PS"},
+    };
+    fs::path prn = g_cups->dir() / "out" / "Copier.prn";
+    for (const Case& c : cases) {
+        HDC dc = Open(c.driver, "CUPS Printer", c.port);
+        ASSERT_EQ(PrintPages(dc, c.document, 2, {"Sent through CUPS"}), 1) << c.driver;
+        auto ev = JobEvents();
+        ASSERT_EQ(ev.size(), 1u);
+        EXPECT_EQ(ev[0].get("status").as_string(), "delivered");
+        std::string where = ev[0].get("delivered").as_string();
+        ASSERT_EQ(where.rfind("cups:Copier#", 0), 0u) << where;
+        int id = std::atoi(where.c_str() + std::strlen("cups:Copier#"));
+        std::string title;
+        for (auto& [jid, t] : Jobs("Copier"))
+            if (jid == id) title = t;
+        EXPECT_EQ(title, c.document);
+        // The file device receives the document itself.
+        std::string data = WaitForOutput(prn, 100);
+        EXPECT_EQ(data.rfind(c.magic, 0), 0u) << c.driver << ": " << data.substr(0, 20) << g_cups->error_log();
+        fs::remove(prn);
+    }
+    EXPECT_TRUE(FilesIn(spool()).empty());
+}
+
+TEST_F(CupsTest, UnknownQueueFailsStartDocAndRejectingQueueKeepsTheDocument) {
+    HDC dc = Open("PDF", "CUPS Printer", "LPT3:");
+    EXPECT_EQ(StartDoc(dc, "a.t"), SP_ERROR);
+
+    dc = Open("PDF", "CUPS Printer", "LPT4:");
+    EXPECT_EQ(PrintPages(dc, "refused.txt", 1, {"x"}), SP_ERROR);
+    auto jobs = print::ListJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, "failed");
+    EXPECT_NE(jobs[0].error.find("Closed"), std::string::npos) << jobs[0].error;
+    ASSERT_EQ(jobs[0].spool.size(), 1u);
+    EXPECT_EQ(PdfInfo(jobs[0].spool[0], "Title"), "refused.txt");
+}
+
+}  // namespace
+}  // namespace printtest
