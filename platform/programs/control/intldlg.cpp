@@ -20,7 +20,10 @@ BOOL IntlDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendDlgItemMessage(dlg, IDC_DECIMAL, EM_LIMITTEXT, 3, 0);
         SetDlgItemText(dlg, IDC_DECIMAL, CurrentDecimal().c_str());
         ShowExample(dlg);
-        return TRUE;
+        // Typing replaces the separator rather than adding to it.
+        SetFocus(GetDlgItem(dlg, IDC_DECIMAL));
+        SendDlgItemMessage(dlg, IDC_DECIMAL, EM_SETSEL, 0, MAKELPARAM(0, -1));
+        return FALSE;
     case WM_COMMAND:
         switch (wParam) {
         case IDC_DECIMAL:
