@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "ids.h"
 #include "kernel/profile.h"
 #include "tests/support/program.h"
