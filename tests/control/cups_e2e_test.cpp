@@ -12,7 +12,7 @@
 namespace paneltest {
 namespace {
 
-std::string Run(const std::string& cmd) {
+std::string Shell(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[256];
@@ -53,7 +53,7 @@ protected:
         setenv("CUPS_SERVER", sock.c_str(), 1);
         bool up = false;
         for (int i = 0; i < 100 && !up; ++i) {
-            up = Run("lpstat -r 2>/dev/null").find("is running") != std::string::npos;
+            up = Shell("lpstat -r 2>/dev/null").find("is running") != std::string::npos;
             if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_TRUE(up) << "private cupsd did not come up";
