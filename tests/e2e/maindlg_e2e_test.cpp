@@ -94,6 +94,20 @@ TEST_F(Ostrel, LaterStartsHandTheirCommandLineOver)
     EXPECT_EQ(app->Wait(), 0);
 }
 
+TEST_F(Ostrel, ACommandLineThatDoesNotFitIsRefused)
+{
+    app = Program::Start("win", {"ostrel", std::string(200, 'y')}, Env());
+    ASSERT_TRUE(app->connected()) << app->error();
+    std::vector<json::Value> events;
+    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"File name too long"}));
+    EXPECT_EQ(EventsOf(events, "beep").size(), 1u);
+    dlg = app->WaitWindow("Print File");
+    ASSERT_NE(dlg, 0);
+    app->WaitIdle();
+    EXPECT_EQ(Text(2079), "0");
+    EXPECT_EQ(Text(2000), "");
+}
+
 TEST_F(Ostrel, IgnoreOnTheOnlyEntryEmptiesTheQueue)
 {
     ASSERT_NO_FATAL_FAILURE(Launch({"only.txt"}));
