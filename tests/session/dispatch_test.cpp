@@ -96,8 +96,12 @@ TEST(Dispatch, RequestsOnlyReachTopLevelWindowsAndSafeMessages) {
         const char* name;
         wire::Packet rq;
         bool delivered;
+        LPARAM lp = 0x5555;
     } cases[] = {
         {"unknown window", request(wire::Kind::Send, 99, kWmCommand), false},
+        {"a pointer of the sender", request(wire::Kind::Send, 40, kWmCommand), false, LPARAM(0x7ffd12345678)},
+        {"a pointer of the sender, posted", request(wire::Kind::Post, 40, kWmCommand), false, LPARAM(0x7ffd12345678)},
+        {"a negative number", request(wire::Kind::Send, 40, kWmCommand), true, -2},
         {"window 0", request(wire::Kind::Post, 0, kWmCommand), false},
         {"pointer message without a block", request(wire::Kind::Send, 40, kWmSetText), false},
         {"pointer message posted", request(wire::Kind::Post, 40, kWmSetText), false},
@@ -106,10 +110,10 @@ TEST(Dispatch, RequestsOnlyReachTopLevelWindowsAndSafeMessages) {
     };
     for (Case& c : cases) {
         w.seen_lp = -1;
-        c.rq.lparam = 0x5555;
+        c.rq.lparam = c.lp;
         wire::Packet a = Answer(c.rq, w);
         EXPECT_EQ(bool(a.flags & wire::kDelivered), c.delivered) << c.name;
-        EXPECT_EQ(w.seen_lp, c.delivered ? 0x5555 : -1) << c.name;
+        EXPECT_EQ(w.seen_lp, c.delivered ? c.lp : -1) << c.name;
     }
     EXPECT_FALSE(w.last_send);  // the post was queued, not run
 }
