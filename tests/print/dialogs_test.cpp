@@ -114,7 +114,8 @@ TEST(SpoolerDialogs, FailedDeliveryIsShownWithWhereTheDocumentIsKept) {
     int box = p->WaitWindow("Print Spooler");
     ASSERT_NE(box, 0);
     bool shown = false;
-    for (const json::Value& e : p->Events().items()) {
+    json::Value events = p->Events();  // items() refers into it: keep it alive for the loop
+    for (const json::Value& e : events.items()) {
         if (e.get("type").as_string() != "messagebox") continue;
         shown = true;
         EXPECT_NE(e.get("text").as_string().find("kept in " + p->windir() + "/spool/"), std::string::npos)
