@@ -67,6 +67,9 @@ std::unique_ptr<Program> Program::Start(const std::string& name, const std::vect
             if (f.first == kv.first) f.second = kv.second, replaced = true;
         if (!replaced) full.push_back(kv);
     }
+    // What the program really gets, also when the caller chose its own WINDIR.
+    for (auto& f : full)
+        if (f.first == "WINDIR") p->windir_ = f.second;
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) {
         std::string s = *e;
