@@ -142,3 +142,40 @@ TEST_F(Panel, AppliedColoursAreUsedAndKept) {
 
 }  // namespace
 }  // namespace paneltest
+
+namespace paneltest {
+namespace {
+
+TEST_F(Panel, SetupRunsTheDriversOwnDialog) {
+    ost::test::WriteWinIni((dir / "windows").string(),
+                           "[windows]\ndevice=Draft,TTY,TXT:\n[devices]\nDraft=TTY,TXT:\nOffice=PDF,PDF:\n"
+                           "[ports]\nPDF:=dir:" + Out() + "\nTXT:=dir:" + Out() + "\n");
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    int printers = Open(main, IDC_PRINTERS, "Printers");
+    ASSERT_NE(printers, 0);
+
+    // The text-only driver's DEVICEMODE keeps what its dialog confirmed.
+    int tty = Open(printers, IDC_SETUP, "Generic / Text Only");
+    ASSERT_NE(tty, 0);
+    app->Key("alt+2");
+    app->Click(tty, IDOK);
+    app->WaitIdle();
+    EXPECT_TRUE(AnswerBoxes().empty());
+    EXPECT_FALSE(Visible(tty));
+    EXPECT_EQ(Value("Draft", "CharsPerInch"), "12");
+
+    // The PDF driver's ExtDeviceMode; cancelling it is no error.
+    app->Key("alt+i");
+    app->Key("down");
+    app->WaitIdle();
+    EXPECT_EQ(app->Control(printers, IDC_PRINTERLIST).get("cursel").as_int(), 1);
+    int pdf = Open(printers, IDC_SETUP, "Printer Setup");
+    ASSERT_NE(pdf, 0);
+    app->Key("esc");
+    app->WaitIdle();
+    EXPECT_FALSE(Visible(pdf));
+    EXPECT_TRUE(AnswerBoxes().empty());
+}
+
+}  // namespace
+}  // namespace paneltest

@@ -5,13 +5,13 @@
 #include "dialogs.h"
 #include "session/client.h"
 #include "session/registry.h"
+#include "session/session.h"
 #include "session/wire.h"
 
 namespace control {
 
 void BroadcastSysColorChange() {
-    std::string why;
-    auto registry = session::Registry::Open(&why);
+    const session::Registry* registry = session::CurrentRegistry();
     if (!registry) return;
     int timeout = session::RequestTimeoutMs();
     for (const auto& e : registry->Live()) {

@@ -51,9 +51,11 @@ bool TakeTyped(HWND dlg) {
 
 bool Apply(HWND dlg) {
     if (!TakeTyped(dlg)) return false;
+    // Kept first: the other programs read the new colours from WIN.INI when told of the change.
+    Outcome stored = StoreColors(working);
     SetSysColors(kColorCount, kIndices, working.data());
-    BroadcastSysColorChange();
-    return Report(dlg, StoreColors(working));
+    if (stored.ok) BroadcastSysColorChange();
+    return Report(dlg, stored);
 }
 
 }  // namespace
