@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "print/dialogs.h"
+#include "print/spooldir.h"
 #include "tests/support/program.h"
 #include "win/print.h"
 #include "win/user.h"
@@ -125,6 +126,44 @@ TEST(SpoolerDialogs, FailedDeliveryIsShownWithWhereTheDocumentIsKept) {
     EXPECT_EQ(p->Wait(), 0);
     EXPECT_EQ(Result(out).get("enddoc").as_int(), SP_ERROR);
     fs::remove(out);
+}
+
+// A failed delivery waits in the spool directory; the Print Manager's window lists it and deletes
+// it with its data.
+TEST(PrintManagerWindow, ListsAndDeletesJobs) {
+    char tmpl[] = "/tmp/ostpm.XXXXXX";
+    std::string spool = mkdtemp(tmpl);
+    setenv("OST_SPOOL_DIR", spool.c_str(), 1);
+    print::JobRecord j;
+    j.id = print::NewJobId();
+    ASSERT_GT(j.id, 0);
+    j.document = "waiting.txt";
+    j.device = "PDF Printer";
+    j.port = "PDF:";
+    j.state = "failed";
+    j.error = "the folder is gone";
+    j.spool.push_back(print::SpoolFileName(j.id, 0));
+    std::ofstream(j.spool[0]) << "%PDF-1.5";
+    ASSERT_TRUE(print::WriteJobRecord(j));
+
+    auto p = Program::Start("printman", {}, {{"OST_SPOOL_DIR", spool}});
+    ASSERT_TRUE(p->connected()) << p->error();
+    int dlg = p->WaitWindow("Print Manager");
+    ASSERT_NE(dlg, 0);
+    json::Value list = p->Control(dlg, 100);
+    ASSERT_EQ(list.get("items").size(), 1u);
+    EXPECT_NE(list.get("items")[0].as_string().find("waiting.txt"), std::string::npos);
+    EXPECT_NE(list.get("items")[0].as_string().find("the folder is gone"), std::string::npos);
+    EXPECT_TRUE(p->Key("alt+j"));
+    EXPECT_TRUE(p->Key("down"));
+    EXPECT_TRUE(p->Click(dlg, 101));
+    EXPECT_TRUE(p->WaitIdle());
+    EXPECT_EQ(p->Control(dlg, 100).get("items").size(), 0u);
+    EXPECT_FALSE(fs::exists(j.spool[0]));
+    EXPECT_TRUE(print::ListJobs().empty());
+    EXPECT_TRUE(p->Key("esc"));
+    EXPECT_EQ(p->Wait(), 0);
+    fs::remove_all(spool);
 }
 
 }  // namespace
