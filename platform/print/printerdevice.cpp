@@ -4,12 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "kernel/eventlog.h"
 
 namespace print {
+namespace {
+
+// A refused STARTDOC is the application's to report; the reason goes to standard error.
+void NoteSpoolerProblem(const std::string& text) { std::fprintf(stderr, "Print spooler: %s\n", text.c_str()); }
+
+}  // namespace
 
 PrinterDevice::PrinterDevice(DriverInfo info, std::string device, std::string port)
     : info_(std::move(info)), device_(std::move(device)), port_(std::move(port)) {}
@@ -95,7 +102,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
 
     std::optional<std::string> value = PortValue(port_);
     if (!value) {
-        ReportSpoolerProblem("Cannot print " + document + ": the port " + port_ + " is not set up.");
+        NoteSpoolerProblem("Cannot print " + document + ": the port " + port_ + " is not set up.");
         return SP_ERROR;
     }
     Destination dest = ParsePortValue(*value);
@@ -107,7 +114,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     }
     std::string why;
     if (!DestinationUsable(dest, &why)) {
-        ReportSpoolerProblem("Cannot print " + document + ": " + why + ".");
+        NoteSpoolerProblem("Cannot print " + document + ": " + why + ".");
         return SP_ERROR;
     }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/eventlog.h"
+#include "kernel/eventloop.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/print.h"
@@ -87,8 +88,17 @@ protected:
         unsetenv("OST_RECORD_LOG");
         SetPorts("OUT:=dir:" + (root_ / "out").string() + "\n");
         kernel::TakeEvents();
+#ifdef PRINT_HAVE_DIALOGS
+        // The spooler's message box about a failed delivery is answered as a user would.
+        idle_ = kernel::AddIdleHook([] {
+            if (HWND box = FindWindow(nullptr, "Print Spooler")) PostMessage(box, WM_COMMAND, IDOK, 0);
+        });
+#endif
     }
     void TearDown() override {
+#ifdef PRINT_HAVE_DIALOGS
+        kernel::RemoveIdleHook(idle_);
+#endif
         for (HDC dc : dcs_) DeleteDC(dc);
         fs::remove_all(root_);
     }
@@ -150,6 +160,7 @@ protected:
 
     fs::path root_;
     std::vector<HDC> dcs_;
+    int idle_ = 0;
 };
 
 }  // namespace printtest
