@@ -115,7 +115,8 @@ TEST(SpoolerDialogs, FailedDeliveryIsShownWithWhereTheDocumentIsKept) {
     int box = p->WaitWindow("Print Spooler");
     ASSERT_NE(box, 0);
     bool shown = false;
-    for (const json::Value& e : p->Events().items()) {
+    json::Value events = p->Events();
+    for (const json::Value& e : events.items()) {
         if (e.get("type").as_string() != "messagebox") continue;
         shown = true;
         EXPECT_NE(e.get("text").as_string().find("kept in " + p->windir() + "/spool/"), std::string::npos)
@@ -146,7 +147,7 @@ TEST(PrintManagerWindow, ListsAndDeletesJobs) {
     std::ofstream(j.spool[0]) << "%PDF-1.5";
     ASSERT_TRUE(print::WriteJobRecord(j));
 
-    auto p = Program::Start("printman", {}, {{"OST_SPOOL_DIR", spool}});
+    auto p = Program::Start("win", {"printman"}, {{"OST_SPOOL_DIR", spool}});
     ASSERT_TRUE(p->connected()) << p->error();
     int dlg = p->WaitWindow("Print Manager");
     ASSERT_NE(dlg, 0);
