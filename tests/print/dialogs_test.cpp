@@ -29,9 +29,12 @@ json::Value Result(const fs::path& p) {
     return v ? *v : json::Value();
 }
 
-std::unique_ptr<Program> Probe(const std::vector<std::string>& args, const std::string& ports = "") {
+// The probe with its own WIN.INI ([ports] as given) and spool directory under *dir.
+std::unique_ptr<Program> Probe(const std::vector<std::string>& args, const std::string& ports = "",
+                               std::string* dir = nullptr) {
     char tmpl[] = "/tmp/ostprobe.XXXXXX";
     std::string win = mkdtemp(tmpl);
+    if (dir) *dir = win;
     std::ofstream(win + "/WIN.INI") << "[ports]\n" << ports;
     return Program::Start("printprobe", args, {{"WINDIR", win}, {"OST_SPOOL_DIR", win + "/spool"}});
 }
@@ -110,7 +113,8 @@ TEST(SpoolerDialogs, FilePortAsksForTheFileName) {
 
 TEST(SpoolerDialogs, FailedDeliveryIsShownWithWhereTheDocumentIsKept) {
     fs::path out = fs::temp_directory_path() / ("full" + std::to_string(getpid()) + ".json");
-    auto p = Probe({"print", "PDF", "P", "FULL:", "doc.txt", out.string()}, "FULL:=file:/dev/full\n");
+    std::string dir;
+    auto p = Probe({"print", "PDF", "P", "FULL:", "doc.txt", out.string()}, "FULL:=file:/dev/full\n", &dir);
     ASSERT_TRUE(p->connected()) << p->error();
     int box = p->WaitWindow("Print Spooler");
     ASSERT_NE(box, 0);
@@ -119,7 +123,7 @@ TEST(SpoolerDialogs, FailedDeliveryIsShownWithWhereTheDocumentIsKept) {
     for (const json::Value& e : events.items()) {
         if (e.get("type").as_string() != "messagebox") continue;
         shown = true;
-        EXPECT_NE(e.get("text").as_string().find("kept in " + p->windir() + "/spool/"), std::string::npos)
+        EXPECT_NE(e.get("text").as_string().find("kept in " + dir + "/spool/1.spl"), std::string::npos)
             << e.get("text").as_string();
     }
     EXPECT_TRUE(shown);
@@ -162,7 +166,7 @@ TEST(PrintManagerWindow, ListsAndDeletesJobs) {
     EXPECT_EQ(p->Control(dlg, 100).get("items").size(), 0u);
     EXPECT_FALSE(fs::exists(j.spool[0]));
     EXPECT_TRUE(print::ListJobs().empty());
-    EXPECT_TRUE(p->Key("esc"));
+    EXPECT_TRUE(p->Click(dlg, IDCANCEL));
     EXPECT_EQ(p->Wait(), 0);
     fs::remove_all(spool);
 }
