@@ -116,7 +116,14 @@ TEST_F(DriverTest, SetupEntriesGiveTheDriverLevels) {
     struct Case {
         const char* driver;
         bool ext, devmode;
-    } cases[] = {{"PDF", true, false}, {"PSCRIPT", true, false}, {"PNGPRN", false, false}};
+    } cases[] = {
+        {"PDF", true, false},
+        {"PSCRIPT", true, false},
+        {"PNGPRN", false, false},
+#ifdef PRINT_HAVE_DIALOGS
+        {"TTY", false, true},
+#endif
+    };
     for (const Case& c : cases) {
         HINSTANCE mod = LoadLibrary((std::string(c.driver) + ".DRV").c_str());
         ASSERT_GE(mod, 32) << c.driver;
