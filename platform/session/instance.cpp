@@ -56,12 +56,10 @@ int StartInstance(const std::string& program, LocalWindows* local, std::string* 
     }
 
     if (!r->others.empty()) {
-        std::vector<Call> pings(r->others.size());
-        for (size_t i = 0; i < pings.size(); ++i) {
-            pings[i].socket = r->others[i].socket;
-            pings[i].request.kind = wire::Kind::Ping;
-        }
-        Exchange(pings, RequestTimeoutMs());
+        // the oldest is the first instance, the one whose windows a second one looks for
+        wire::Packet ping;
+        ping.kind = wire::Kind::Ping;
+        CallOne(r->others.front().socket, ping, RequestTimeoutMs());
     }
     return static_cast<int>(r->others.size());
 }

@@ -89,16 +89,14 @@ protected:
         SetPorts("OUT:=dir:" + (root_ / "out").string() + "\n");
         kernel::TakeEvents();
 #ifdef PRINT_HAVE_DIALOGS
-        // The spooler's message box about a failed delivery is answered as a user would.
-        idle_ = kernel::AddIdleHook([] {
+        // Nobody sits at this headless screen: the spooler's own box is answered as a user would.
+        answer_ = kernel::AddIdleHook([] {
             if (HWND box = FindWindow(nullptr, "Print Spooler")) PostMessage(box, WM_COMMAND, IDOK, 0);
         });
 #endif
     }
     void TearDown() override {
-#ifdef PRINT_HAVE_DIALOGS
-        kernel::RemoveIdleHook(idle_);
-#endif
+        if (answer_) kernel::RemoveIdleHook(answer_);
         for (HDC dc : dcs_) DeleteDC(dc);
         fs::remove_all(root_);
     }
@@ -160,7 +158,7 @@ protected:
 
     fs::path root_;
     std::vector<HDC> dcs_;
-    int idle_ = 0;
+    int answer_ = 0;
 };
 
 }  // namespace printtest
