@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "session/dispatch.h"
+#include "session/remote.h"
 
 using namespace session;
 
@@ -126,4 +127,31 @@ TEST(Dispatch, ShowAndActivate) {
     show.value = 99;  // not a show command
     EXPECT_FALSE(Answer(show, w).flags & wire::kDelivered);
     EXPECT_EQ(Answer(request(wire::Kind::Activate, 40), w).value, 41);
+}
+
+TEST(Dispatch, FindWindowTakesTheOldestProcessWithAMatch) {
+    enum State { Pending, Failed, NoMatch, Match };
+    struct Case {
+        std::vector<State> calls;  // oldest first
+        int expect;
+    } cases[] = {
+        {{Match, Pending}, 0},          // a hung younger one does not hold the answer up
+        {{Pending, Match}, -1},         // an older one may still match
+        {{Failed, NoMatch, Match}, 2},
+        {{Match, Match}, 0},
+        {{NoMatch, Failed}, -1},
+        {{}, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Call> calls(c.calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (c.calls[i] == Failed) calls[i].error = "gone";
+            if (c.calls[i] == NoMatch || c.calls[i] == Match) {
+                calls[i].answer = wire::Packet{};
+                calls[i].answer->kind = wire::Kind::Answer;
+                if (c.calls[i] == Match) calls[i].answer->flags = wire::kDelivered, calls[i].answer->hwnd = 77;
+            }
+        }
+        EXPECT_EQ(OldestMatch(calls), c.expect) << "case with " << c.calls.size() << " calls, expect " << c.expect;
+    }
 }
