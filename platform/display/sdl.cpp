@@ -1,6 +1,7 @@
 // The desktop display: one borderless SDL window per native window showing its framebuffer,
 // desktop input translated for USER, pointer warping, clipboard and a beep through SDL audio.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,8 @@ public:
         SDL_GetGlobalMouseState(&px, &py);
         pointer_ = {px, py};
         SDL_StartTextInput();
+        // The X events themselves carry the pointer's screen position at the time of the event.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         poll_id_ = kernel::AddPollSource([this] { return Pump(); }, 10);
     }
     ~SdlDriver() override {
@@ -186,7 +189,11 @@ private:
         return it == by_sdl_.end() ? 0 : it->second;
     }
 
+    // A mouse event's screen point. SDL gives it relative to the window, and the window may have
+    // moved since the event was made (a window following a drag moves under queued events), so
+    // the root position of the X event behind it wins when there is one.
     POINT ToScreen(Uint32 sdl_id, int x, int y) {
+        if (have_root_) return root_;
         uint32_t id = NativeOf(sdl_id);
         Native* n = Find(id);
         if (!n) return {x, y};
@@ -208,11 +215,16 @@ private:
     void Translate(const SDL_Event& e) {
         InputEvent ev{};
         switch (e.type) {
+            case SDL_SYSWMEVENT:
+                NoteRootPosition(*e.syswm.msg);
+                return;
             case SDL_MOUSEMOTION: {
                 POINT p = ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
                 // SDL clamps the pointer to the window's edge when it leaves (or is warped away):
                 // an edge position says nothing about where the pointer really is.
-                if (Native* n = Find(NativeOf(e.motion.windowID))) {
+                if (have_root_) {
+                    pointer_ = p;
+                } else if (Native* n = Find(NativeOf(e.motion.windowID))) {
                     int w = 0, h = 0;
                     SDL_GetWindowSize(n->window, &w, &h);
                     if (e.motion.x > 0 && e.motion.y > 0 && e.motion.x < w - 1 && e.motion.y < h - 1) pointer_ = p;
@@ -252,6 +264,7 @@ private:
                 ev.kind = InputEvent::Kind::Text;
                 ev.native = NativeOf(e.text.windowID);
                 ev.text = e.text.text;
+                ev.mods = ModsOf(SDL_GetModState());  // alt+letter arrives as text too
                 break;
             case SDL_WINDOWEVENT: {
                 ev.native = NativeOf(e.window.windowID);
@@ -282,8 +295,26 @@ private:
         DeliverInput(ev);
     }
 
+    void NoteRootPosition(const SDL_SysWMmsg& m) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (m.subsystem != SDL_SYSWM_X11) return;
+        const XEvent& x = m.msg.x11.event;
+        switch (x.type) {
+            case MotionNotify: root_ = {x.xmotion.x_root, x.xmotion.y_root}; break;
+            case ButtonPress:
+            case ButtonRelease: root_ = {x.xbutton.x_root, x.xbutton.y_root}; break;
+            case EnterNotify:
+            case LeaveNotify: root_ = {x.xcrossing.x_root, x.xcrossing.y_root}; break;
+            default: return;
+        }
+        have_root_ = true;
+#endif
+    }
+
     int w_ = 1024, h_ = 768;
     int poll_id_ = 0;
+    bool have_root_ = false;
+    POINT root_{0, 0};
     uint32_t next_ = 1;
     std::map<uint32_t, Native> natives_;
     std::map<Uint32, uint32_t> by_sdl_;

@@ -15,8 +15,9 @@ PrinterDevice::PrinterDevice(DriverInfo info, std::string device, std::string po
     : info_(std::move(info)), device_(std::move(device)), port_(std::move(port)) {}
 
 PrinterDevice::~PrinterDevice() {
-    // A DC deleted in the middle of a document ends it as an abort would.
-    if (job_) Cancel("aborted");
+    // A DC deleted in the middle of a document ends it as an abort would. The driver's part of
+    // the device is gone by now and has dropped its own page state.
+    if (job_) Cancel("aborted", false);
 }
 
 int PrinterDevice::JobId() const { return job_ ? job_->id : 0; }
@@ -99,7 +100,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     }
     Destination dest = ParsePortValue(*value);
     if (dest.kind == Destination::Kind::Ask) {
-        std::optional<std::string> file = AskOutputFileName(document);
+        std::optional<std::string> file = AskOutputFileName(info_.driver, document);
         if (!file || file->empty()) return SP_ERROR;
         dest.kind = Destination::Kind::File;
         dest.path = ExpandHome(*file);
@@ -235,9 +236,9 @@ int PrinterDevice::AbortDoc() {
     return 1;
 }
 
-void PrinterDevice::Cancel(const char* status) {
+void PrinterDevice::Cancel(const char* status, bool discard) {
     if (!job_) return;
-    DiscardOutput();
+    if (discard) DiscardOutput();
     stream_.reset();
     for (const std::string& s : job_->spool) unlink(s.c_str());
     LogJob(status, "");

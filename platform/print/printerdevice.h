@@ -63,7 +63,7 @@ private:
     int AbortDoc();
     int EndPage();
     // Ends the job after a failure or an abort: spool data removed, record gone, event logged.
-    void Cancel(const char* status);
+    void Cancel(const char* status, bool discard = true);
     void LogJob(const char* status, const std::string& delivered, const std::string& error = {});
 
     DriverInfo info_;
@@ -82,6 +82,6 @@ private:
 // The spooler's own reports to the user (a message box) and its question for a file name when a
 // port asks for one; nullopt when the user cancels.
 void ReportSpoolerProblem(const std::string& text);
-std::optional<std::string> AskOutputFileName(const std::string& document);
+std::optional<std::string> AskOutputFileName(const std::string& driver, const std::string& document);
 
 }  // namespace print

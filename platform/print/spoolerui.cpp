@@ -7,6 +7,6 @@ namespace print {
 
 void ReportSpoolerProblem(const std::string& text) { std::fprintf(stderr, "Print spooler: %s\n", text.c_str()); }
 
-std::optional<std::string> AskOutputFileName(const std::string& document) { return std::nullopt; }
+std::optional<std::string> AskOutputFileName(const std::string& driver, const std::string& document) { return std::nullopt; }
 
 }  // namespace print

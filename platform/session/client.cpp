@@ -148,7 +148,7 @@ int RequestTimeoutMs() {
     return 15000;
 }
 
-void Exchange(std::vector<Call>& calls, int timeout_ms) {
+void Exchange(std::vector<Call>& calls, int timeout_ms, const std::function<bool()>& enough) {
     std::vector<std::unique_ptr<State>> states;
     for (Call& c : calls) {
         c.answer.reset();
@@ -158,7 +158,8 @@ void Exchange(std::vector<Call>& calls, int timeout_ms) {
         states.push_back(std::move(s));
     }
     auto all_done = [&] {
-        return std::all_of(states.begin(), states.end(), [](auto& s) { return s->phase == Phase::Done; });
+        return (enough && enough()) ||
+               std::all_of(states.begin(), states.end(), [](auto& s) { return s->phase == Phase::Done; });
     };
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeout_ms));
     for (;;) {
@@ -172,7 +173,7 @@ void Exchange(std::vector<Call>& calls, int timeout_ms) {
         kernel::WaitForEvents(slice, all_done);
     }
     for (auto& s : states)
-        if (s->phase != Phase::Done) s->Fail("no answer in time");
+        if (s->phase != Phase::Done) s->Fail(enough && enough() ? "not needed any more" : "no answer in time");
 }
 
 std::optional<wire::Packet> CallOne(const std::string& socket, const wire::Packet& request, int timeout_ms,

@@ -1,6 +1,8 @@
 // Requests to other processes' session sockets, waited for inside the task's event loop.
 #pragma once
 
+#include <functional>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +20,9 @@ struct Call {
 
 // Runs the calls concurrently and returns once each is answered or failed, or timeout_ms has
 // passed. Meanwhile this process still serves requests sent to it (the event loop runs its
-// sources); queued window messages are not dispatched.
-void Exchange(std::vector<Call>& calls, int timeout_ms);
+// sources); queued window messages are not dispatched. `enough`, when given, ends the wait early
+// once it returns true (the calls still open then fail).
+void Exchange(std::vector<Call>& calls, int timeout_ms, const std::function<bool()>& enough = {});
 
 // One call; the answer, or nullopt (the reason in *error).
 std::optional<wire::Packet> CallOne(const std::string& socket, const wire::Packet& request, int timeout_ms,

@@ -10,6 +10,7 @@
 
 #include "session/client.h"
 #include "session/server.h"
+#include "win/kernel.h"
 
 namespace session {
 namespace {
@@ -33,7 +34,9 @@ void stop_at_exit() { StopInstance(); }
 int StartInstance(const std::string& program, LocalWindows* local, std::string* why) {
     Current& c = current();
     if (c.server) StopInstance();
-    auto reg = Registry::Open(why);
+    char windir[1024] = "";
+    GetWindowsDirectory(windir, sizeof windir);
+    auto reg = Registry::Open(windir, why);
     if (!reg) return -1;
     auto r = reg->Register(program, why);
     if (!r) return -1;
@@ -56,12 +59,10 @@ int StartInstance(const std::string& program, LocalWindows* local, std::string* 
     }
 
     if (!r->others.empty()) {
-        std::vector<Call> pings(r->others.size());
-        for (size_t i = 0; i < pings.size(); ++i) {
-            pings[i].socket = r->others[i].socket;
-            pings[i].request.kind = wire::Kind::Ping;
-        }
-        Exchange(pings, RequestTimeoutMs());
+        // the oldest is the first instance, the one whose windows a second one looks for
+        wire::Packet ping;
+        ping.kind = wire::Kind::Ping;
+        CallOne(r->others.front().socket, ping, RequestTimeoutMs());
     }
     return static_cast<int>(r->others.size());
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -137,13 +138,21 @@ bool ProcessAlive(pid_t pid, uint64_t start) {
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-std::optional<Registry> Registry::Open(std::string* why) {
+std::optional<Registry> Registry::Open(const std::string& windows_dir, std::string* why) {
+    // FNV-1a keeps the folder name short enough for socket paths
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char ch : windows_dir) hash = (hash ^ ch) * 1099511628211ull;
+    char scope[24];
+    std::snprintf(scope, sizeof scope, "/w%016llx", static_cast<unsigned long long>(hash));
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && xdg[0] == '/') {
-        std::string ignored;
-        if (auto r = OpenAt(std::string(xdg) + "/winsession", &ignored)) return r;
+        std::string ignored, base = std::string(xdg) + "/winsession";
+        if (OpenAt(base, &ignored))
+            if (auto r = OpenAt(base + scope, &ignored)) return r;
     }
-    return OpenAt("/tmp/winsession-" + std::to_string(geteuid()), why);
+    std::string base = "/tmp/winsession-" + std::to_string(geteuid());
+    if (!OpenAt(base, why)) return std::nullopt;
+    return OpenAt(base + scope, why);
 }
 
 std::optional<Registry> Registry::OpenAt(const std::string& dir, std::string* why) {

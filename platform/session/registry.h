@@ -28,10 +28,11 @@ uint64_t ProcessStartTime(pid_t pid);
 
 class Registry {
 public:
-    // The user's registry: $XDG_RUNTIME_DIR/winsession, else /tmp/winsession-UID. Created mode
-    // 0700; refused (nullopt, reason in *why) when it is not a directory owned by this user and
-    // private to it.
-    static std::optional<Registry> Open(std::string* why);
+    // The user's registry for one Windows directory (programs of two different WIN.INI
+    // directories are two separate sessions): a folder named after `windows_dir` inside
+    // $XDG_RUNTIME_DIR/winsession, else inside /tmp/winsession-UID. Both are created mode 0700;
+    // refused (nullopt, reason in *why) when not a directory owned by this user and private to it.
+    static std::optional<Registry> Open(const std::string& windows_dir, std::string* why);
     // A registry in the given directory, with the same checks.
     static std::optional<Registry> OpenAt(const std::string& dir, std::string* why);
 

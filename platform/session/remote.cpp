@@ -53,14 +53,21 @@ public:
             calls[i].socket = others[i].socket;
             calls[i].request = rq;
         }
-        Exchange(calls, RequestTimeoutMs());
-        // the oldest process with a match wins, as the first instance is the one users mean
-        for (size_t i = 0; i < calls.size(); ++i) {
-            const auto& a = calls[i].answer;
-            if (a && a->kind == wire::Kind::Answer && (a->flags & wire::kDelivered) && a->hwnd)
-                return ProxyFor(others[i].pid, others[i].start, others[i].socket, a->hwnd);
-        }
-        return 0;
+        // the oldest process with a match wins, as the first instance is the one users mean; a
+        // hung younger process does not hold the answer up once an older one has matched
+        auto winner = [&]() -> int {
+            for (size_t i = 0; i < calls.size(); ++i) {
+                const auto& a = calls[i].answer;
+                if (a && a->kind == wire::Kind::Answer && (a->flags & wire::kDelivered) && a->hwnd)
+                    return static_cast<int>(i);
+                if (!a && calls[i].error.empty()) return -1;  // an older one has not answered yet
+            }
+            return -1;
+        };
+        Exchange(calls, RequestTimeoutMs(), [&] { return winner() >= 0; });
+        int i = winner();
+        if (i < 0) return 0;
+        return ProxyFor(others[i].pid, others[i].start, others[i].socket, calls[i].answer->hwnd);
     }
 
     bool Owns(HWND hwnd) override {

@@ -12,8 +12,8 @@ namespace session {
 
 // Registers this process as an instance of `program` and serves its socket; requests act on
 // `local` (nullptr: this process has no windows to offer). Then waits, within the request
-// timeout, until every earlier instance of the program has reached its message loop, as a second
-// instance on Windows 3.x only runs once the first has yielded. Returns the number of earlier
+// timeout, until the oldest earlier instance of the program has reached its message loop, as a
+// second instance on Windows 3.x only runs once the first has yielded. Returns the number of earlier
 // live instances, or -1 when there is no usable registry (the reason in *why).
 int StartInstance(const std::string& program, LocalWindows* local, std::string* why);
 // Removes this process from the registry and closes its socket (also run at exit).

@@ -161,6 +161,15 @@ TEST_F(SdlDisplay, RealInputArrivesAsWindowsEventsAndThePointerWarps) {
     const display::InputEvent* text = find(display::InputEvent::Kind::Text);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text, "a");
+    EXPECT_EQ(text->mods, 0u);
+    got.clear();
+    Run("xdotool key alt+o");
+    Pump(200);
+    const display::InputEvent* alt = nullptr;
+    for (const auto& e : got)
+        if (e.kind == display::InputEvent::Kind::KeyDown && e.vkey == 'O') alt = &e;
+    ASSERT_TRUE(alt);
+    EXPECT_EQ(alt->mods, display::kAlt);
     driver_->WarpPointer(321, 234);
     Pump(50);
     EXPECT_EQ(driver_->PointerPosition().x, 321);
@@ -196,6 +205,72 @@ TEST_F(SdlDisplay, ARaisedWindowGetsTheKeyboard) {
     driver_->DestroyNative(a);
     driver_->DestroyNative(b);
     gdi::DestroySurface(s);
+}
+
+TEST_F(SdlDisplay, DraggingAWindowReportsScreenPointsWhileItMoves) {
+    gdi::Surface* s = gdi::CreateSurface(80, 40);
+    for (int i = 0; i < 80 * 40; ++i) gdi::SurfacePixels(s)[i] = 0x336699 + (i % 80);
+    uint32_t id = driver_->CreateNative(s, 300, 300, "drag");
+    driver_->ShowNative(id, true);
+    driver_->RaiseNative(id);
+    driver_->Present(id, RECT{0, 0, 80, 40});
+    Pump(100);
+    // What a caption does: the window follows the pointer from where the button went down.
+    bool down = false;
+    POINT press{}, last{};
+    int start_x = 300, start_y = 300;
+    display::SetInputSink([&](const display::InputEvent& e) {
+        if (e.kind == display::InputEvent::Kind::MouseDown) {
+            down = true;
+            press = {e.x, e.y};
+        } else if (e.kind == display::InputEvent::Kind::MouseUp) {
+            down = false;
+        } else if (e.kind == display::InputEvent::Kind::MouseMove && down) {
+            last = {e.x, e.y};
+            driver_->MoveNative(id, start_x + e.x - press.x, start_y + e.y - press.y);
+        }
+    });
+    Run("xdotool mousemove 310 310 mousedown 1");
+    Pump(100);
+    // Moves faster than the events are handled, so several queue up behind each window move.
+    std::string moves = "xdotool";
+    for (int step = 1; step <= 10; ++step)
+        moves += " mousemove " + std::to_string(310 + step * 15) + " " + std::to_string(310 + step * 7);
+    Run(moves);
+    Pump(200);
+    Run("xdotool mouseup 1");
+    Pump(100);
+    EXPECT_EQ(press.x, 310);
+    EXPECT_EQ(last.x, 460);
+    EXPECT_EQ(last.y, 380);
+    // The window ended where the pointer took it, and shows there.
+    EXPECT_EQ(Mismatches(s, 450, 370), 0);
+    driver_->DestroyNative(id);
+    gdi::DestroySurface(s);
+}
+
+TEST_F(SdlDisplay, AnUncoveredWindowShowsItsFramebufferAgain) {
+    gdi::Surface* under = gdi::CreateSurface(60, 40);
+    gdi::Surface* over = gdi::CreateSurface(60, 40);
+    for (int i = 0; i < 60 * 40; ++i) {
+        gdi::SurfacePixels(under)[i] = 0x00A000 + (i % 60);
+        gdi::SurfacePixels(over)[i] = 0xA00000;
+    }
+    uint32_t a = driver_->CreateNative(under, kX, kY, "under");
+    driver_->ShowNative(a, true);
+    driver_->Present(a, RECT{0, 0, 60, 40});
+    uint32_t b = driver_->CreateNative(over, kX + 20, kY + 10, "over");
+    driver_->ShowNative(b, true);
+    driver_->RaiseNative(b);
+    driver_->Present(b, RECT{0, 0, 60, 40});
+    Pump(150);
+    EXPECT_EQ(Mismatches(over, kX + 20, kY + 10), 0);
+    driver_->DestroyNative(b);
+    Pump(200);  // no Present: the driver repaints what the desktop asks for
+    EXPECT_EQ(Mismatches(under, kX, kY), 0);
+    driver_->DestroyNative(a);
+    gdi::DestroySurface(under);
+    gdi::DestroySurface(over);
 }
 
 TEST_F(SdlDisplay, BeepPlaysATone) {

@@ -52,22 +52,66 @@ TEST_F(SpoolerTest, AbortProcedureRunsEveryPageAndCancels) {
     EXPECT_EQ(FilesIn(out()).size(), 1u);
 }
 
-TEST_F(SpoolerTest, DeletedJobEndsWithUserAbort) {
+// The Print Manager is another process: it sees the job through the spool directory.
+TEST_F(SpoolerTest, JobDeletedInPrintManagerEndsWithUserAbort) {
+    std::string printman = BinDir() + "/printman";
     HDC dc = Open("TTY", "Generic / Text Only", "OUT:");
     ASSERT_EQ(StartDoc(dc, "long.txt"), 1);
     ASSERT_EQ(Esc(dc, NEWFRAME), 1);
-    auto jobs = print::ListJobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].document, "long.txt");
-    EXPECT_EQ(jobs[0].state, "spooling");
-    EXPECT_EQ(jobs[0].pages, 1);
-    ASSERT_TRUE(print::DeleteJob(jobs[0].id));
-    EXPECT_TRUE(print::ListJobs().empty());
+    std::string list = Shell(printman + " --list");
+    int id = 0;
+    char state[32] = {}, doc[64] = {};
+    int pages = -1;
+    ASSERT_EQ(std::sscanf(list.c_str(), "%d\t%31[^\t]\t%d\t%63[^\t]", &id, state, &pages, doc), 4) << list;
+    EXPECT_STREQ(state, "spooling");
+    EXPECT_EQ(pages, 1);
+    EXPECT_STREQ(doc, "long.txt");
+    EXPECT_NE(list.find("\tGeneric / Text Only\tOUT:\n"), std::string::npos) << list;
+    EXPECT_EQ(std::system((printman + " --delete " + std::to_string(id)).c_str()), 0);
+    EXPECT_EQ(Shell(printman + " --list"), "");
     EXPECT_EQ(Esc(dc, NEWFRAME), SP_USERABORT);
     EXPECT_EQ(Esc(dc, ENDDOC), SP_ERROR);
     EXPECT_TRUE(FilesIn(out()).empty());
     EXPECT_TRUE(FilesIn(spool()).empty());
-    EXPECT_FALSE(print::DeleteJob(jobs[0].id));
+    auto ev = JobEvents();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].get("status").as_string(), "deleted");
+    // Deleting what is not there, or asking wrongly, fails.
+    EXPECT_NE(std::system((printman + " --delete " + std::to_string(id) + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((printman + " --delete x 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((printman + " --bogus 2>/dev/null").c_str()), 0);
+}
+
+// A job whose process died keeps its data until someone deletes it in the Print Manager; one whose
+// DC was deleted mid-document is aborted and cleaned up.
+TEST_F(SpoolerTest, JobsOfDeadProcessesAndDeletedDcs) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        HDC dc = CreateDC("PDF", "PDF Printer", "OUT:", nullptr);
+        StartDoc(dc, "orphan.txt");
+        Esc(dc, NEWFRAME);
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+    auto jobs = print::ListJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, "stale");
+    EXPECT_EQ(jobs[0].document, "orphan.txt");
+    ASSERT_FALSE(jobs[0].spool.empty());
+    EXPECT_TRUE(fs::exists(jobs[0].spool[0]));
+    EXPECT_EQ(std::system((BinDir() + "/printman --delete " + std::to_string(jobs[0].id)).c_str()), 0);
+    EXPECT_TRUE(FilesIn(spool()).empty());
+
+    HDC dc = Open("PDF", "PDF Printer", "OUT:");
+    ASSERT_EQ(StartDoc(dc, "dropped.txt"), 1);
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    Close(dc);
+    EXPECT_TRUE(FilesIn(spool()).empty());
+    EXPECT_TRUE(FilesIn(out()).empty());
+    auto ev = JobEvents();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].get("status").as_string(), "aborted");
 }
 
 // A file size limit in a child process: the spool file cannot grow, and the page end (or the

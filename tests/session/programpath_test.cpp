@@ -3,11 +3,20 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+
 #include "session/programpath.h"
 #include "tests/session/testutil.h"
 
 using session::FindProgram;
 using sessiontest::TempDir;
+
+namespace {
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+}  // namespace
 
 TEST(ProgramPath, FindsProgramsTheWayDosNamesThem) {
     TempDir t;
@@ -38,6 +47,7 @@ TEST(ProgramPath, FindsProgramsTheWayDosNamesThem) {
         {t.path + "/BIN/OSTREL.EXE", t / "bin/ostrel"},
         {t.path + "\\SYS\\CONTROL", t / "sys/control"},
         {t.path + "/NOPE/OSTREL", ""},
+        {upper(t.path + "/bin/ostrel.exe"), t / "bin/ostrel"},  // as the DOS launcher passes it
     };
     for (const Case& c : cases) {
         auto found = FindProgram(c.name, dirs);

@@ -74,18 +74,26 @@ TEST(Registry, DirectoryMustBePrivateAndOurs) {
     }
 }
 
-TEST(Registry, RuntimeDirectoryComesFirstThenTmp) {
+TEST(Registry, OneRegistryPerWindowsDirectoryUnderTheRuntimeDirectory) {
     TempDir t;
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", t.path.c_str(), 1);
-    auto reg = Registry::Open(nullptr);
-    ASSERT_TRUE(reg);
-    EXPECT_EQ(reg->dir(), t / "winsession");
+    auto a = Registry::Open("/home/u/.config/ostrel", nullptr);
+    auto a2 = Registry::Open("/home/u/.config/ostrel", nullptr);
+    auto b = Registry::Open("/tmp/test-windows", nullptr);
+    ASSERT_TRUE(a && a2 && b);
+    EXPECT_EQ(a->dir(), a2->dir());
+    EXPECT_NE(a->dir(), b->dir());
+    EXPECT_EQ(a->dir().rfind(t / "winsession/", 0), 0u) << a->dir();
+    struct stat st {};
+    ASSERT_EQ(stat((t / "winsession").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
     setenv("XDG_RUNTIME_DIR", (t / "missing").c_str(), 1);
-    reg = Registry::Open(nullptr);
-    ASSERT_TRUE(reg);
-    EXPECT_EQ(reg->dir(), "/tmp/winsession-" + std::to_string(geteuid()));
+    a = Registry::Open("/home/u/.config/ostrel", nullptr);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->dir().rfind("/tmp/winsession-" + std::to_string(geteuid()) + "/", 0), 0u) << a->dir();
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
 }

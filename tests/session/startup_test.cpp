@@ -120,6 +120,26 @@ TEST(Instances, KilledFirstInstanceLeavesNoLie) {
     EXPECT_NE(s.out().find("prev=0 show=1 cmd=[exit 5]"), std::string::npos) << s.out();
 }
 
+TEST(Instances, EachWindowsDirectoryIsASessionOfItsOwn) {
+    Session s;
+    setenv("WINDIR", (s.t / "one").c_str(), 1);
+    pid_t first = fork();
+    if (first == 0) {
+        execl((BinDir() + "/win").c_str(), "win", "sessprobe", "stay", (char*)nullptr);
+        _exit(127);
+    }
+    ASSERT_TRUE(s.wait_for("cmd=[stay]"));
+    setenv("WINDIR", (s.t / "two").c_str(), 1);
+    EXPECT_EQ(run(win() + " sessprobe exit 0", s.t).status, 0);
+    setenv("WINDIR", (s.t / "one").c_str(), 1);
+    EXPECT_EQ(run(win() + " sessprobe exit 1", s.t).status, 1);
+    unsetenv("WINDIR");
+    EXPECT_NE(s.out().find("prev=0 show=1 cmd=[exit 0]"), std::string::npos) << s.out();
+    EXPECT_NE(s.out().find("prev=1 show=1 cmd=[exit 1]"), std::string::npos) << s.out();
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+}
+
 TEST(WinExec, StartsALayerProgramInTheSession) {
     Session s;
     kernel::TakeEvents();

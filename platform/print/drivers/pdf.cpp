@@ -1,5 +1,7 @@
 // PDF.DRV: pages as a PDF document, text kept as text with its fonts embedded.
 #include "print/cairodevice.h"
+#include "print/setupdialogs.h"
+#include "win/kernel.h"
 
 extern "C" {
 
@@ -13,6 +15,13 @@ __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* 
 
 __attribute__((visibility("default"))) int ExtDeviceMode(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device,
                                                          LPCSTR port, LPDEVMODE in, LPCSTR profile, WORD mode) {
-    return print::ExtDeviceModeImpl(owner, module, out, device, port, in, profile, mode, nullptr);
+#ifdef PRINT_HAVE_DIALOGS
+    print::SetupPrompt prompt = [](HWND o, HINSTANCE m, print::PageSettings& s) {
+        return print::RunPageSetupDialog(o, m ? m : GetModuleHandle("PDF"), s);
+    };
+#else
+    print::SetupPrompt prompt;  // no dialog manager in this build: a prompt is cancelled
+#endif
+    return print::ExtDeviceModeImpl(owner, module, out, device, port, in, profile, mode, prompt);
 }
 }

@@ -8,6 +8,7 @@
 #include "print/fonts.h"
 #include "print/pagesetup.h"
 #include "print/printerdevice.h"
+#include "print/setupdialogs.h"
 #include "print/ttysettings.h"
 #include "win/kernel.h"
 
@@ -163,5 +164,11 @@ __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* 
     if (init && device && std::strncmp(init->dmDeviceName, device, CCHDEVICENAME) != 0) return nullptr;
     return new TtyDevice(device ? device : "", port ? port : "", print::ReadTtySettings(device));
 }
+
+#ifdef PRINT_HAVE_DIALOGS
+__attribute__((visibility("default"))) void DEVICEMODE(HWND owner, HINSTANCE module, LPCSTR device, LPCSTR port) {
+    print::RunTtySetupDialog(owner, module ? module : GetModuleHandle("TTY"), device);
+}
+#endif
 
 }

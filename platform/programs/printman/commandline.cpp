@@ -1,0 +1,52 @@
+// The Print Manager's command line.
+#include "commandline.h"
+
+#include <cstdlib>
+
+#include "print/spooldir.h"
+
+namespace printman {
+namespace {
+
+const char kUsage[] = "usage: printman [--list | --delete ID]\n";
+
+// One job per line, fields separated by tabs: id, state, pages, document, device, port; a failed
+// delivery adds where its data is kept and why.
+void List(FILE* out) {
+    for (const print::JobRecord& j : print::ListJobs()) {
+        std::fprintf(out, "%d\t%s\t%d\t%s\t%s\t%s", j.id, j.state.c_str(), j.pages, j.document.c_str(), j.device.c_str(),
+                     j.port.c_str());
+        if (j.state == "failed") {
+            std::string kept;
+            for (size_t i = 0; i < j.spool.size(); ++i) kept += (i ? ";" : "") + j.spool[i];
+            std::fprintf(out, "\t%s\t%s", kept.c_str(), j.error.c_str());
+        }
+        std::fprintf(out, "\n");
+    }
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    if (args.size() == 1 && args[0] == "--list") {
+        List(out);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "--delete") {
+        char* end = nullptr;
+        long id = std::strtol(args[1].c_str(), &end, 10);
+        if (!end || *end || id <= 0 || id > 999999999) {
+            std::fprintf(err, "printman: not a job number: %s\n", args[1].c_str());
+            return 2;
+        }
+        if (!print::DeleteJob(static_cast<int>(id))) {
+            std::fprintf(err, "printman: no job %ld\n", id);
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(err, "%s", kUsage);
+    return 2;
+}
+
+}  // namespace printman
