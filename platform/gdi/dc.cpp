@@ -1,5 +1,5 @@
-// Device contexts: creation and deletion, SaveDC/RestoreDC, attributes, object selection,
-// coordinate mapping, clipping and device capabilities of the screen.
+// Device contexts: creation and deletion, SaveDC/RestoreDC, attributes, object selection and the
+// screen's device capabilities.
 #include <algorithm>
 
 #include "gdi/dcstate.h"
@@ -33,7 +33,6 @@ void Unregister(HDC h) {
     kernel::FreeHandle(h);
     delete dc;
 }
-
 
 int ScreenCaps(int index) {
     int w = ScreenWidth(), h = ScreenHeight();
@@ -70,106 +69,10 @@ int ScreenCaps(int index) {
     }
 }
 
-// The clip of a raster DC before the program's own clipping, in device coordinates.
-bool BaseClip(DC& dc, RECT& out) {
-    if (dc.kind == DCKind::Surface && dc.surface) {
-        RECT r = IntersectRects(dc.base_clip, {0, 0, dc.surface->w, dc.surface->h});
-        out = {r.left - dc.origin.x, r.top - dc.origin.y, r.right - dc.origin.x, r.bottom - dc.origin.y};
-        return true;
-    }
-    if (dc.kind == DCKind::Memory) {
-        GdiObj* b = LookupObj(dc.bitmap, ObjKind::Bitmap);
-        if (!b) return false;
-        out = {0, 0, b->bitmap->w, b->bitmap->h};
-        return true;
-    }
-    if (dc.kind == DCKind::Screen) {
-        out = {0, 0, ScreenWidth(), ScreenHeight()};
-        return true;
-    }
-    int w = dc.device ? dc.device->GetCaps(HORZRES) : 0, h = dc.device ? dc.device->GetCaps(VERTRES) : 0;
-    // A device that does not say how big its page is clips nothing.
-    out = (w > 0 && h > 0) ? RECT{0, 0, w, h} : RECT{0, 0, 0x7FFF, 0x7FFF};
-    return true;
-}
-
-}  // namespace
-
-Region EffectiveClip(DC& dc) {
-    RECT base{0, 0, 0, 0};
-    if (!BaseClip(dc, base)) return {};
-    Region rgn{base};
-    if (dc.st.has_clip) {
-        Region user = dc.st.clip;
-        Region out;
-        for (const RECT& r : user) {
-            RECT i = IntersectRects(r, base);
-            if (!IsEmpty(i)) out.push_back(i);
-        }
-        rgn.swap(out);
-    }
-    return rgn;
-}
-
-namespace {
-
-int Complexity(const Region& rgn) {
-    if (rgn.empty()) return NULLREGION;
-    return rgn.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
-void ApplyMapMode(HDC hdc, DC& dc, int mode) {
-    DCState& st = dc.st;
-    int dpix = GetDeviceCaps(hdc, LOGPIXELSX), dpiy = GetDeviceCaps(hdc, LOGPIXELSY);
-    int units = 0;
-    switch (mode) {
-        case MM_LOMETRIC: units = 254; break;
-        case MM_HIMETRIC: units = 2540; break;
-        case MM_LOENGLISH: units = 100; break;
-        case MM_HIENGLISH: units = 1000; break;
-        case MM_TWIPS: units = 1440; break;
-        default: break;
-    }
-    st.map_mode = mode;
-    if (units) {
-        st.win_ext = {units, units};
-        st.vp_ext = {dpix, -dpiy};
-    } else if (mode == MM_TEXT) {
-        st.win_ext = {1, 1};
-        st.vp_ext = {1, 1};
-    }
-}
-
 }  // namespace
 
 DC* LookupDC(HDC h) { return kernel::Lookup<DC>(kernel::HandleKind::DC, h); }
 const std::vector<HDC>& AllDCs() { return g_dcs; }
-
-POINT LogToDev(const DCState& st, int x, int y) {
-    if (st.map_mode == MM_TEXT || st.win_ext.cx == 0 || st.win_ext.cy == 0)
-        return {x - st.win_org.x + st.vp_org.x, y - st.win_org.y + st.vp_org.y};
-    long long dx = static_cast<long long>(x - st.win_org.x) * st.vp_ext.cx / st.win_ext.cx;
-    long long dy = static_cast<long long>(y - st.win_org.y) * st.vp_ext.cy / st.win_ext.cy;
-    return {static_cast<int>(dx) + st.vp_org.x, static_cast<int>(dy) + st.vp_org.y};
-}
-
-POINT DevToLog(const DCState& st, int x, int y) {
-    if (st.map_mode == MM_TEXT || st.vp_ext.cx == 0 || st.vp_ext.cy == 0)
-        return {x - st.vp_org.x + st.win_org.x, y - st.vp_org.y + st.win_org.y};
-    long long lx = static_cast<long long>(x - st.vp_org.x) * st.win_ext.cx / st.vp_ext.cx;
-    long long ly = static_cast<long long>(y - st.vp_org.y) * st.win_ext.cy / st.vp_ext.cy;
-    return {static_cast<int>(lx) + st.win_org.x, static_cast<int>(ly) + st.win_org.y};
-}
-
-int LogToDevW(const DCState& st, int w) {
-    if (st.map_mode == MM_TEXT || st.win_ext.cx == 0) return w;
-    return std::abs(static_cast<int>(static_cast<long long>(w) * st.vp_ext.cx / st.win_ext.cx));
-}
-
-int LogToDevH(const DCState& st, int h) {
-    if (st.map_mode == MM_TEXT || st.win_ext.cy == 0) return h;
-    return std::abs(static_cast<int>(static_cast<long long>(h) * st.vp_ext.cy / st.win_ext.cy));
-}
 
 bool GetTarget(DC& dc, Target& t) {
     t = Target{};
@@ -390,84 +293,9 @@ DC_GETTER(GetTextAlign, UINT, align)
 DC_SETTER(SetTextCharacterExtra, int, char_extra, true)
 DC_GETTER(GetMapMode, int, map_mode)
 
-int SetMapMode(HDC hdc, int mode) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
-    int old = dc->st.map_mode;
-    ApplyMapMode(hdc, *dc, mode);
-    return old;
-}
-
-BOOL DPtoLP(HDC hdc, LPPOINT pts, int count) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || (!pts && count > 0)) return FALSE;
-    for (int i = 0; i < count; ++i) pts[i] = DevToLog(dc->st, pts[i].x, pts[i].y);
-    return TRUE;
-}
-
-BOOL LPtoDP(HDC hdc, LPPOINT pts, int count) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || (!pts && count > 0)) return FALSE;
-    for (int i = 0; i < count; ++i) pts[i] = LogToDev(dc->st, pts[i].x, pts[i].y);
-    return TRUE;
-}
-
-DWORD SetWindowOrg(HDC hdc, int x, int y) {
-    DC* dc = LookupDC(hdc);
-    if (!dc) return 0;
-    POINT p = dc->st.win_org;
-    dc->st.win_org = {x, y};
-    return static_cast<DWORD>(MAKELONG(p.x, p.y));
-}
-
-DWORD SetViewportOrg(HDC hdc, int x, int y) {
-    DC* dc = LookupDC(hdc);
-    if (!dc) return 0;
-    POINT p = dc->st.vp_org;
-    dc->st.vp_org = {x, y};
-    return static_cast<DWORD>(MAKELONG(p.x, p.y));
-}
-
 DWORD GetCurrentPosition(HDC hdc) {
     DC* dc = LookupDC(hdc);
     return dc ? static_cast<DWORD>(MAKELONG(dc->st.cur.x, dc->st.cur.y)) : 0;
-}
-
-static RECT DevRect(const DCState& st, int l, int t, int r, int b) {
-    POINT a = LogToDev(st, l, t), c = LogToDev(st, r, b);
-    return NormalizeRect(a.x, a.y, c.x, c.y);
-}
-
-int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
-    DC* dc = LookupDC(hdc);
-    if (!dc) return ERROR;
-    if (!dc->st.has_clip) {
-        dc->st.has_clip = true;
-        dc->st.clip = {kHugeRect};
-    }
-    IntersectRegion(dc->st.clip, DevRect(dc->st, left, top, right, bottom));
-    return Complexity(EffectiveClip(*dc));
-}
-
-int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
-    DC* dc = LookupDC(hdc);
-    if (!dc) return ERROR;
-    if (!dc->st.has_clip) {
-        dc->st.has_clip = true;
-        dc->st.clip = {kHugeRect};
-    }
-    SubtractRegion(dc->st.clip, DevRect(dc->st, left, top, right, bottom));
-    return Complexity(EffectiveClip(*dc));
-}
-
-int GetClipBox(HDC hdc, LPRECT rc) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || !rc) return ERROR;
-    Region rgn = EffectiveClip(*dc);
-    RECT b = RegionBounds(rgn);
-    POINT a = DevToLog(dc->st, b.left, b.top), c = DevToLog(dc->st, b.right, b.bottom);
-    *rc = NormalizeRect(a.x, a.y, c.x, c.y);
-    return Complexity(rgn);
 }
 
 }  // extern "C"

@@ -272,10 +272,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     long long lw = static_cast<long long>(r.right) - r.left, lh = static_cast<long long>(r.bottom) - r.top;
     if (lw < 1 || lh < 1 || lw > INT_MAX / 2 || lh > INT_MAX / 2) return TRUE;
     int w = static_cast<int>(lw), h = static_cast<int>(lh);
-    if (dc->device) {
-        if (dc->kind == DCKind::Printer) dc->device->Rectangle(StateForDevice(*dc), r);
-        return TRUE;
-    }
+    if (dc->device) return FALSE;  // printer devices draw no curves
     Target t;
     if (!GetTarget(*dc, t)) return TRUE;
     // Rows of the pixels whose centres lie inside the ellipse; the pen draws the rim. Only the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -95,7 +96,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
 
     std::optional<std::string> value = PortValue(port_);
     if (!value) {
-        ReportSpoolerProblem("Cannot print " + document + ": the port " + port_ + " is not set up.");
+        NoteStartProblem("Cannot print " + document + ": the port " + port_ + " is not set up.");
         return SP_ERROR;
     }
     Destination dest = ParsePortValue(*value);
@@ -107,7 +108,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     }
     std::string why;
     if (!DestinationUsable(dest, &why)) {
-        ReportSpoolerProblem("Cannot print " + document + ": " + why + ".");
+        NoteStartProblem("Cannot print " + document + ": " + why + ".");
         return SP_ERROR;
     }
 
@@ -224,7 +225,7 @@ int PrinterDevice::EndDoc() {
     std::string kept;
     for (size_t i = 0; i < job_->spool.size(); ++i) kept += (i ? ", " : "") + job_->spool[i];
     LogJob("failed", kept, r.error);
-    ReportSpoolerProblem("Could not deliver " + job_->document + " to " + port_ + ": " + r.error +
+    ReportSpoolerProblem("Could not deliver " + job_->document + " (port " + port_ + "): " + r.error +
                          ". The printed document is kept in " + kept + ".");
     job_.reset();
     return SP_ERROR;
@@ -256,6 +257,14 @@ void PrinterDevice::LogJob(const char* status, const std::string& delivered, con
     e["delivered"] = delivered;
     e["status"] = status;
     if (!error.empty()) e["error"] = error;
+    kernel::LogEvent(std::move(e));
+}
+
+void NoteStartProblem(const std::string& text) {
+    std::fprintf(stderr, "Print spooler: %s\n", text.c_str());
+    json::Value e = json::Value::object();
+    e["type"] = "spooler";
+    e["text"] = text;
     kernel::LogEvent(std::move(e));
 }
 

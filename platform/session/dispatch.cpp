@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "session/server.h"
@@ -18,6 +19,10 @@ constexpr UINT kWmCreate = 0x0001, kWmSetText = 0x000C, kWmGetText = 0x000D, kWm
 constexpr size_t kGuardBytes = 8;  // zeros after a copied block, so an unterminated string ends
 
 bool is_show_command(int64_t cmd) { return cmd >= 0 && cmd <= 10; }
+
+// An lParam of 32 bits is a number (or a pointer of a Windows 3.x program); a wider one can only
+// be a pointer of the sender, meaningless here.
+bool fits_32_bits(int64_t lp) { return lp >= INT32_MIN && lp <= int64_t(UINT32_MAX); }
 
 wire::Packet answer(int64_t value, bool delivered) {
     wire::Packet p;
@@ -66,6 +71,10 @@ wire::Packet Answer(const wire::Packet& rq, LocalWindows& local, pid_t peer) {
     switch (rq.kind) {
     case wire::Kind::Send: {
         if (!(rq.flags & wire::kHasBlock)) {
+            if (!fits_32_bits(rq.lparam)) {
+                LogRefusal("a pointer of another process as lParam", peer);
+                return answer(0, false);
+            }
             if (TakesPointer(rq.msg)) {
                 LogRefusal("message " + std::to_string(rq.msg) + " needs a memory block", peer);
                 return answer(0, false);
@@ -83,6 +92,10 @@ wire::Packet Answer(const wire::Packet& rq, LocalWindows& local, pid_t peer) {
         return p;
     }
     case wire::Kind::Post:
+        if (!fits_32_bits(rq.lparam)) {
+            LogRefusal("a pointer of another process as lParam", peer);
+            return answer(0, false);
+        }
         if (TakesPointer(rq.msg)) {
             LogRefusal("message " + std::to_string(rq.msg) + " cannot be posted between processes", peer);
             return answer(0, false);

@@ -35,7 +35,8 @@ bool WindowMatches(const LocalWindows::Window& w, const wire::Packet& find);
 // since a pointer of another process would point at random memory here.
 bool TakesPointer(UINT msg);
 
-// Answers one request from another process. A memory block that came with a Send is copied
+// Answers one request from another process. Without a block, an lParam wider than 32 bits can
+// only be the sender's pointer and is refused. A memory block that came with a Send is copied
 // here; the window procedure's lParam points at the same offset in the copy, which lives until
 // it returns; changes it made travel back in the answer.
 wire::Packet Answer(const wire::Packet& request, LocalWindows& local, pid_t peer = 0);

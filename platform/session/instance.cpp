@@ -10,7 +10,6 @@
 
 #include "session/client.h"
 #include "session/server.h"
-#include "win/kernel.h"
 
 namespace session {
 namespace {
@@ -34,9 +33,7 @@ void stop_at_exit() { StopInstance(); }
 int StartInstance(const std::string& program, LocalWindows* local, std::string* why) {
     Current& c = current();
     if (c.server) StopInstance();
-    char windir[1024] = "";
-    GetWindowsDirectory(windir, sizeof windir);
-    auto reg = Registry::Open(windir, why);
+    auto reg = Registry::Open(why);
     if (!reg) return -1;
     auto r = reg->Register(program, why);
     if (!r) return -1;

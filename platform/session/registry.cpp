@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "kernel/json.h"
+#include "win/kernel.h"
 
 namespace session {
 namespace {
@@ -153,6 +154,12 @@ std::optional<Registry> Registry::Open(const std::string& windows_dir, std::stri
     std::string base = "/tmp/winsession-" + std::to_string(geteuid());
     if (!OpenAt(base, why)) return std::nullopt;
     return OpenAt(base + scope, why);
+}
+
+std::optional<Registry> Registry::Open(std::string* why) {
+    char windir[1024] = "";
+    GetWindowsDirectory(windir, sizeof windir);
+    return Open(windir, why);
 }
 
 std::optional<Registry> Registry::OpenAt(const std::string& dir, std::string* why) {

@@ -33,6 +33,8 @@ public:
     // $XDG_RUNTIME_DIR/winsession, else inside /tmp/winsession-UID. Both are created mode 0700;
     // refused (nullopt, reason in *why) when not a directory owned by this user and private to it.
     static std::optional<Registry> Open(const std::string& windows_dir, std::string* why);
+    // The registry of this process's own session (its Windows directory).
+    static std::optional<Registry> Open(std::string* why);
     // A registry in the given directory, with the same checks.
     static std::optional<Registry> OpenAt(const std::string& dir, std::string* why);
 

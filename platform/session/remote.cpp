@@ -53,19 +53,8 @@ public:
             calls[i].socket = others[i].socket;
             calls[i].request = rq;
         }
-        // the oldest process with a match wins, as the first instance is the one users mean; a
-        // hung younger process does not hold the answer up once an older one has matched
-        auto winner = [&]() -> int {
-            for (size_t i = 0; i < calls.size(); ++i) {
-                const auto& a = calls[i].answer;
-                if (a && a->kind == wire::Kind::Answer && (a->flags & wire::kDelivered) && a->hwnd)
-                    return static_cast<int>(i);
-                if (!a && calls[i].error.empty()) return -1;  // an older one has not answered yet
-            }
-            return -1;
-        };
-        Exchange(calls, RequestTimeoutMs(), [&] { return winner() >= 0; });
-        int i = winner();
+        Exchange(calls, RequestTimeoutMs(), [&] { return OldestMatch(calls) >= 0; });
+        int i = OldestMatch(calls);
         if (i < 0) return 0;
         return ProxyFor(others[i].pid, others[i].start, others[i].socket, calls[i].answer->hwnd);
     }
@@ -170,6 +159,15 @@ private:
 };
 
 }  // namespace
+
+int OldestMatch(const std::vector<Call>& calls) {
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const auto& a = calls[i].answer;
+        if (a && a->kind == wire::Kind::Answer && (a->flags & wire::kDelivered) && a->hwnd) return static_cast<int>(i);
+        if (!a && calls[i].error.empty()) return -1;  // an older one has not answered yet
+    }
+    return -1;
+}
 
 user::RemoteWindows& SessionRemoteWindows() {
     static SessionRemote* remote = new SessionRemote;

@@ -184,6 +184,19 @@ TEST_F(Settings, DefaultAndRemoval) {
     EXPECT_EQ(Value("windows", "device"), "Fresh,TTY,TXT:");
 }
 
+TEST_F(Settings, APrinterWithoutDriverIsNeitherDefaultNorConnected) {
+    Write("[windows]\ndevice=Laser,PSCRIPT,LPT1:\n[devices]\nLaser=PSCRIPT,LPT1:\nBroken=\nDraft=TTY,TXT:\n"
+          "[ports]\nLPT1:=cups\nTXT:=\n");
+    std::string before = Read();
+    EXPECT_FALSE(SetDefaultPrinter("Broken").ok);
+    EXPECT_FALSE(ConnectPrinter("Broken", "TXT:", true).ok);
+    EXPECT_EQ(Read(), before);
+    // Removing the default passes over it to the next usable printer.
+    ASSERT_TRUE(RemovePrinter("Laser").ok);
+    EXPECT_EQ(Value("windows", "device"), "Draft,TTY,TXT:");
+    EXPECT_TRUE(RemovePrinter("Broken").ok);
+}
+
 TEST_F(Settings, PortValuesThatWorkAndThatCannot) {
     Write(kTwoPrinters);
     std::string folder = dir_ + "/out";

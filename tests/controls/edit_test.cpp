@@ -118,6 +118,15 @@ TEST(Edit, WithoutHorizontalScrollingOnlyWhatFitsIsTaken) {
     Type(narrow, "\b\b");
     Type(narrow, "ii");
     EXPECT_EQ(Text(narrow).size(), kept.size());
+    // A long paste keeps exactly what typing would have kept.
+    SetWindowText(narrow, "");
+    Type(narrow, std::string(200, 'i'));
+    size_t typedFit = Text(narrow).size();
+    SetWindowText(narrow, "");
+    const std::string many(5000, 'i');
+    SendMessage(narrow, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(many.c_str()));
+    EXPECT_EQ(Text(narrow).size(), typedFit);
+    EXPECT_LT(typedFit, 200u);
 }
 
 TEST(Edit, ClipboardCutCopyPaste) {

@@ -83,7 +83,8 @@ TEST(PrinterDC, DrawingReachesTheDeviceWithTheDCsState) {
               "line 5 6 70 80 pen 0 030201\n"
               "rect 1 2 3 4 brush 060504\n"
               "fill 10 10 20 20 060504\n");
-    // Raster transfers have nowhere to go on this device.
+    // Raster transfers and curves have nowhere to go on this device.
+    EXPECT_FALSE(Ellipse(dc, 0, 0, 10, 10));
     HDC mem = CreateCompatibleDC(0);
     EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, mem, 0, 0, SRCCOPY));
     DeleteDC(mem);

@@ -228,7 +228,6 @@ TEST_F(Look, CtlColorWithoutPatternStillPostsTheRepaint)
 TEST_F(Look, CtlRepaintFramesTheControlThatAskedAndNothingElse)
 {
     HWND edit = CreateWindow("LookTest", "", WS_CHILD | WS_VISIBLE, 20, 20, 40, 12, dlg_, (HMENU)8023, 0, nullptr);
-    HWND stray = CreateWindow("LookTest", "", WS_CHILD | WS_VISIBLE, 20, 60, 40, 12, dlg_, (HMENU)9999, 0, nullptr);
     ASSERT_NE(edit, 0);
     auto fill = [&](HWND w) {
         HDC hdc = GetDC(w);
@@ -255,15 +254,19 @@ TEST_F(Look, CtlRepaintFramesTheControlThatAskedAndNothingElse)
     EXPECT_EQ(pixel(edit, 39, 11), RGB(255, 255, 255));
     EXPECT_EQ(pixel(edit, 5, 5), RGB(0, 0, 255));
 
-    // Buttons get no frame; a window that is not the dialog's child by its id gets none either.
+    // Buttons and unknown kinds get no frame.
     fill(edit);
     CTLREPAINT(dlg_, ID_CTLREPAINT, MAKELPARAM(edit, CTLCOLOR_BTN));
     CTLREPAINT(dlg_, ID_CTLREPAINT, MAKELPARAM(edit, 7));
     EXPECT_EQ(pixel(edit, 0, 0), RGB(0, 0, 255));
-    DestroyWindow(stray);
-    HWND other = CreateWindow("LookTest", "", WS_POPUP, 0, 0, 40, 12, 0, 0, 0, nullptr);
-    CTLREPAINT(dlg_, ID_CTLREPAINT, MAKELPARAM(other, CTLCOLOR_EDIT));
-    DestroyWindow(other);
+
+    // A window inside a control (as a combo box's own field is) is no child of the dialog by
+    // its id: nothing is drawn.
+    HWND inner = CreateWindow("LookTest", "", WS_CHILD | WS_VISIBLE, 2, 2, 20, 8, edit, (HMENU)1001, 0, nullptr);
+    fill(inner);
+    CTLREPAINT(dlg_, ID_CTLREPAINT, MAKELPARAM(inner, CTLCOLOR_EDIT));
+    EXPECT_EQ(pixel(inner, 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GdiObjectCount(), objects);
 }
 
 TEST_F(Look, BitmapButtonIsTheFaceStretchedOverTheButton)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/eventlog.h"
+#include "kernel/eventloop.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/print.h"
@@ -87,8 +88,15 @@ protected:
         unsetenv("OST_RECORD_LOG");
         SetPorts("OUT:=dir:" + (root_ / "out").string() + "\n");
         kernel::TakeEvents();
+#ifdef PRINT_HAVE_DIALOGS
+        // Nobody sits at this headless screen: the spooler's own box is answered as a user would.
+        answer_ = kernel::AddIdleHook([] {
+            if (HWND box = FindWindow(nullptr, "Print Spooler")) PostMessage(box, WM_COMMAND, IDOK, 0);
+        });
+#endif
     }
     void TearDown() override {
+        if (answer_) kernel::RemoveIdleHook(answer_);
         for (HDC dc : dcs_) DeleteDC(dc);
         fs::remove_all(root_);
     }
@@ -150,6 +158,7 @@ protected:
 
     fs::path root_;
     std::vector<HDC> dcs_;
+    int answer_ = 0;
 };
 
 }  // namespace printtest

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "session/dispatch.h"
+#include "session/remote.h"
 
 using namespace session;
 
@@ -96,8 +97,12 @@ TEST(Dispatch, RequestsOnlyReachTopLevelWindowsAndSafeMessages) {
         const char* name;
         wire::Packet rq;
         bool delivered;
+        LPARAM lp = 0x5555;
     } cases[] = {
         {"unknown window", request(wire::Kind::Send, 99, kWmCommand), false},
+        {"a pointer of the sender", request(wire::Kind::Send, 40, kWmCommand), false, LPARAM(0x7ffd12345678)},
+        {"a pointer of the sender, posted", request(wire::Kind::Post, 40, kWmCommand), false, LPARAM(0x7ffd12345678)},
+        {"a negative number", request(wire::Kind::Send, 40, kWmCommand), true, -2},
         {"window 0", request(wire::Kind::Post, 0, kWmCommand), false},
         {"pointer message without a block", request(wire::Kind::Send, 40, kWmSetText), false},
         {"pointer message posted", request(wire::Kind::Post, 40, kWmSetText), false},
@@ -106,10 +111,10 @@ TEST(Dispatch, RequestsOnlyReachTopLevelWindowsAndSafeMessages) {
     };
     for (Case& c : cases) {
         w.seen_lp = -1;
-        c.rq.lparam = 0x5555;
+        c.rq.lparam = c.lp;
         wire::Packet a = Answer(c.rq, w);
         EXPECT_EQ(bool(a.flags & wire::kDelivered), c.delivered) << c.name;
-        EXPECT_EQ(w.seen_lp, c.delivered ? 0x5555 : -1) << c.name;
+        EXPECT_EQ(w.seen_lp, c.delivered ? c.lp : -1) << c.name;
     }
     EXPECT_FALSE(w.last_send);  // the post was queued, not run
 }
@@ -122,4 +127,31 @@ TEST(Dispatch, ShowAndActivate) {
     show.value = 99;  // not a show command
     EXPECT_FALSE(Answer(show, w).flags & wire::kDelivered);
     EXPECT_EQ(Answer(request(wire::Kind::Activate, 40), w).value, 41);
+}
+
+TEST(Dispatch, FindWindowTakesTheOldestProcessWithAMatch) {
+    enum State { Pending, Failed, NoMatch, Match };
+    struct Case {
+        std::vector<State> calls;  // oldest first
+        int expect;
+    } cases[] = {
+        {{Match, Pending}, 0},          // a hung younger one does not hold the answer up
+        {{Pending, Match}, -1},         // an older one may still match
+        {{Failed, NoMatch, Match}, 2},
+        {{Match, Match}, 0},
+        {{NoMatch, Failed}, -1},
+        {{}, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Call> calls(c.calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (c.calls[i] == Failed) calls[i].error = "gone";
+            if (c.calls[i] == NoMatch || c.calls[i] == Match) {
+                calls[i].answer = wire::Packet{};
+                calls[i].answer->kind = wire::Kind::Answer;
+                if (c.calls[i] == Match) calls[i].answer->flags = wire::kDelivered, calls[i].answer->hwnd = 77;
+            }
+        }
+        EXPECT_EQ(OldestMatch(calls), c.expect) << "case with " << c.calls.size() << " calls, expect " << c.expect;
+    }
 }

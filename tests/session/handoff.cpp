@@ -27,7 +27,12 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         char copy[300];
         lstrcpyn(copy, reinterpret_cast<LPCSTR>(lp), sizeof copy);
         report(std::string("got [") + copy + "] iconic=" + std::to_string(IsIconic(hwnd) != 0));
+        lstrcat(reinterpret_cast<LPSTR>(lp), "!");  // what the receiver writes reaches the sender's block
         return lstrlen(copy) + 1000;
+    }
+    if (msg == WM_COMMAND && wp == 52) {
+        report("active=" + std::to_string(GetActiveWindow() == hwnd));
+        return 0;
     }
     return DefWindowProc(hwnd, msg, wp, lp);
 }
@@ -41,10 +46,11 @@ int hand_off(LPSTR cmdline) {
     lstrcpy(text, cmdline ? cmdline : "");
     LRESULT r = SendMessage(h, WM_COMMAND, 50, reinterpret_cast<LPARAM>(text));
     report("sent [" + std::string(cmdline ? cmdline : "") + "] found=" + std::to_string(h != 0) +
-           " result=" + std::to_string(r));
+           " result=" + std::to_string(r) + " after=[" + text + "]");
     GlobalUnlock(block);
     GlobalFree(block);
     SetActiveWindow(h);
+    if (std::getenv("HANDOFF_ASK_ACTIVE")) SendMessage(h, WM_COMMAND, 52, 0);
     return 0;
 }
 

@@ -91,20 +91,23 @@ TEST(Handoff, DeliveredInEveryKindOfReceiverLoop) {
         ASSERT_EQ(l.size(), 3u) << mode;
         EXPECT_EQ(l[0], std::string("ready ") + mode);
         EXPECT_EQ(l[1], "got [a.txt b.txt] iconic=0") << mode;
-        EXPECT_EQ(l[2], "sent [a.txt b.txt] found=1 result=1011") << mode;
+        EXPECT_EQ(l[2], "sent [a.txt b.txt] found=1 result=1011 after=[a.txt b.txt!]") << mode;
     }
     unsetenv("HANDOFF_MODE");
 }
 
-TEST(Handoff, EmptyCommandLineStillHandsOff) {
+TEST(Handoff, EmptyCommandLineStillHandsOffAndActivates) {
     HandoffSession s;
     s.start({});
     ASSERT_TRUE(s.wait_for("ready"));
+    setenv("HANDOFF_ASK_ACTIVE", "1", 1);
     EXPECT_EQ(s.finish(s.start({})), 0);
+    unsetenv("HANDOFF_ASK_ACTIVE");
     auto l = s.lines();
-    ASSERT_EQ(l.size(), 3u);
+    ASSERT_EQ(l.size(), 4u);
     EXPECT_EQ(l[1], "got [] iconic=0");
-    EXPECT_EQ(l[2], "sent [] found=1 result=1000");
+    EXPECT_EQ(l[2], "sent [] found=1 result=1000 after=[!]");
+    EXPECT_EQ(l[3], "active=1");  // the sender made the first copy's window the active one
 }
 
 TEST(Handoff, HungFirstCopyMeansNoWindowFound) {
@@ -118,7 +121,7 @@ TEST(Handoff, HungFirstCopyMeansNoWindowFound) {
     unsetenv("WIN_SEND_TIMEOUT_MS");
     auto l = s.lines();
     ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[1], "sent [x.txt] found=0 result=0");
+    EXPECT_EQ(l[1], "sent [x.txt] found=0 result=0 after=[x.txt]");
 }
 
 TEST(Handoff, FiftyStartsAtOnceHaveOneFirstAndLoseNothing) {

@@ -89,6 +89,12 @@ TEST(Registry, OneRegistryPerWindowsDirectoryUnderTheRuntimeDirectory) {
     struct stat st {};
     ASSERT_EQ(stat((t / "winsession").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // this process's own session is the one of its Windows directory
+    setenv("WINDIR", "/tmp/test-windows", 1);
+    auto own = Registry::Open(nullptr);
+    unsetenv("WINDIR");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->dir(), b->dir());
 
     setenv("XDG_RUNTIME_DIR", (t / "missing").c_str(), 1);
     a = Registry::Open("/home/u/.config/ostrel", nullptr);

@@ -100,3 +100,23 @@ TEST(Wire, HeaderRefusalSaysWhy) {
     EXPECT_FALSE(ParseHeader(frame.data(), &h, nullptr, &r));
     EXPECT_EQ(r, Refusal::Size);
 }
+
+TEST(Wire, MutatedFramesDecodeConsistentlyOrNotAtAll) {
+    // whatever a mutated frame decodes to must survive another round trip unchanged
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    Packet base = send_packet();
+    base.flags |= kHasTitle;
+    base.title = "Print File";
+    const auto frame = Encode(base);
+    for (int i = 0; i < 20000; ++i) {
+        auto f = frame;
+        for (int k = 1 + next() % 4; k > 0; --k) f[next() % f.size()] = static_cast<uint8_t>(next() >> 16);
+        if (next() % 8 == 0) f.resize(next() % f.size());
+        auto d = Decode(f, nullptr);
+        if (!d) continue;
+        auto again = Decode(Encode(*d), nullptr);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(Encode(*again), Encode(*d));
+    }
+}

@@ -14,7 +14,7 @@ std::vector<std::string> CupsQueues(std::string* error) {
         if (dests[i].name && !dests[i].instance) out.push_back(dests[i].name);
     cupsFreeDests(n, dests);
     if (n == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING)
-        *error = std::string("The CUPS server ") + cupsServer() + " cannot be asked: " + cupsLastErrorString();
+        *error = std::string("The CUPS server ") + cupsServer() + " cannot be reached: " + cupsLastErrorString();
     return out;
 }
 

@@ -46,6 +46,12 @@ std::optional<std::string> CanonicalDriver(const std::string& driver, const std:
 
 std::string NoPrinter(const std::string& name) { return "There is no printer named \"" + name + "\"."; }
 
+// A damaged [devices] entry names no driver; no device string can be made from it.
+std::optional<Outcome> Unusable(const Printer& p) {
+    if (!p.driver.empty()) return std::nullopt;
+    return Outcome::Refused("The printer \"" + p.name + "\" names no driver; remove it and add it again.");
+}
+
 std::string NoPort(const std::string& port) {
     if (port.empty()) return "No port was chosen.";
     return "The port \"" + port + "\" is not set up; add it under Ports first.";
@@ -136,7 +142,7 @@ Outcome RemovePrinter(const std::string& name) {
         // The default moves to the first printer left, so that programs still find one.
         std::optional<std::string> next;
         for (auto& q : ListPrinters())
-            if (!SameName(q.name, p.name)) {
+            if (!SameName(q.name, p.name) && !q.driver.empty()) {
                 next = DeviceString(q);
                 break;
             }
@@ -149,6 +155,7 @@ Outcome RemovePrinter(const std::string& name) {
 Outcome SetDefaultPrinter(const std::string& name) {
     Printer p;
     if (!FindPrinter(name, &p)) return Outcome::Refused(NoPrinter(name));
+    if (auto bad = Unusable(p)) return *bad;
     if (!ProfileWrite("windows", "device", DeviceString(p).c_str())) return Outcome::Refused(kWriteFailed);
     return Outcome::Fine();
 }
@@ -156,6 +163,7 @@ Outcome SetDefaultPrinter(const std::string& name) {
 Outcome ConnectPrinter(const std::string& name, const std::string& port, bool active) {
     Printer p;
     if (!FindPrinter(name, &p)) return Outcome::Refused(NoPrinter(name));
+    if (auto bad = Unusable(p)) return *bad;
     Port where;
     if (!FindPort(port, &where)) return Outcome::Refused(NoPort(port));
     p.port = where.name;

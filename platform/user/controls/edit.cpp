@@ -111,7 +111,15 @@ void EnsureCaretVisible(HWND hwnd, Edit& e) {
     Measure m(hwnd, e.font);
     RECT area = TextArea(hwnd);
     int avail = area.right - area.left;
-    while (e.scroll < e.caret && m.Width(e.text, e.scroll, e.caret) > avail) e.scroll = NextPos(e.text, e.scroll);
+    if (m.Width(e.text, e.scroll, e.caret) <= avail) return;
+    // Walk back from the caret over what fits: the cost follows the field's width, not the text's length.
+    int p = e.caret;
+    while (p > 0) {
+        int q = PrevPos(e.text, p);
+        if (m.Width(e.text, q, e.caret) > avail) break;
+        p = q;
+    }
+    e.scroll = p;
 }
 
 void PlaceCaret(HWND hwnd, Edit& e) {
@@ -122,7 +130,13 @@ void PlaceCaret(HWND hwnd, Edit& e) {
 }
 
 void DrawRun(HDC hdc, int& x, int y, const RECT& clip, const std::string& s, int from, int to) {
-    if (to <= from) return;
+    if (to <= from || x >= clip.right) return;
+    // Only what can show: every character is at least a pixel wide and at most four bytes long.
+    int cap = from + 4 * (clip.right - x + 1);
+    if (to > cap) {
+        to = cap;
+        while (to > from && (static_cast<unsigned char>(s[static_cast<size_t>(to)]) & 0xC0) == 0x80) --to;
+    }
     ExtTextOut(hdc, x, y, ETO_CLIPPED, &clip, s.data() + from, static_cast<UINT>(to - from), nullptr);
     x += LOWORD(GetTextExtent(hdc, s.data() + from, to - from));
 }
@@ -197,6 +211,12 @@ bool ReplaceSel(HWND hwnd, Edit& e, std::string s, bool typed = false) {
         Measure m(hwnd, e.font);
         RECT area = TextArea(hwnd);
         int avail = area.right - area.left;
+        // Every character is at least a pixel wide and at most four bytes long: no more can fit.
+        int cap = 4 * (avail + 1);
+        if (take > cap) {
+            take = cap;
+            while (take > 0 && (static_cast<unsigned char>(s[static_cast<size_t>(take)]) & 0xC0) == 0x80) --take;
+        }
         std::string tail = base.substr(static_cast<size_t>(a));
         while (take > 0) {
             std::string trial = base.substr(0, static_cast<size_t>(a)) + s.substr(0, static_cast<size_t>(take)) + tail;
