@@ -41,6 +41,7 @@ struct DlgInfo {
     HWND shownDefault = 0;  // the push button drawn as the default one now
     HFONT font = 0;
     bool ownFont = false;
+    HFONT owned = 0;  // the font the dialog manager made for it, deleted with it
     int baseX = 8, baseY = 16;  // dialog base units of the dialog's font
 };
 struct Menu;
