@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarginCase{"1", "1", "5", "5", ".", 0},
                       MarginCase{"1", "1", "1 ", "1", ".", -8027},
                       MarginCase{",75", ".75", "1", "1", ".", -8025},
-                      MarginCase{".75", ",75", "1", "1", ",", -8026},   // the full stop is no separator there
+                      MarginCase{",75", ".75", "1", "1", ",", -8026},   // the full stop is no separator there
                       MarginCase{",75", "3,99", "1", "1", ",", 1},
                       MarginCase{"", "", "", "", ".", 1},
                       MarginCase{"-1", "1", "1", "1", ".", -8025},
