@@ -201,6 +201,8 @@ static BOOL MAINCOMMAND(HWND hDlg, WPARAM wParam, LPARAM lParam)
         DEFAULTCOMMAND(hDlg);
         return FALSE;
     case IDC_SETUP:
+        GETPRINTERINITDATA(hDlg);
+        return FALSE;
     case IDC_FONTS:
         /* FIXME: the driver setup and font dialogs are not built yet. */
         return FALSE;
