@@ -20,11 +20,13 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
 
     // the header's text is all selected: typing replaces it
     app->Type("Top &p");
+    app->WaitIdle();
     EXPECT_EQ(app->Control(opt, 8023).get("text").as_string(), "Top &p");
 
     // a left margin as wide as the page is refused, and the focus goes to it
     app->Key("alt+l");
     app->Type("8");
+    app->WaitIdle();
     app->Click(opt, 1);
     std::vector<json::Value> events;
     EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"Margin Error"}));
@@ -33,6 +35,7 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
 
     app->Key("alt+l");
     app->Type("1");
+    app->WaitIdle();
     app->Click(opt, 1);
     app->WaitIdle();
     EXPECT_EQ(app->FindWindowByTitle("Print File Options"), 0);
@@ -49,6 +52,7 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
     ASSERT_NE(opt, 0);
     app->WaitIdle();
     app->Type("Other");
+    app->WaitIdle();
     app->Key("esc");
     app->WaitIdle();
     app->Click(dlg, 8018);
