@@ -18,7 +18,7 @@ void DRAWBITMAP(HWND hwnd, HDC hdc, LPCSTR bitmap)
     HDC hdcMem;
     HBITMAP hbm, hbmOld;
     BITMAP bm;
-    POINT pt;
+    POINT pt[2];
     int x, y, cx, cy;
 
     GetClientRect(hwnd, &rc);
@@ -43,10 +43,13 @@ void DRAWBITMAP(HWND hwnd, HDC hdc, LPCSTR bitmap)
     hbmOld = (HBITMAP)SelectObject(hdcMem, hbm);
     SetMapMode(hdcMem, GetMapMode(hdc));
     GetObject(hbm, sizeof(BITMAP), &bm);
-    pt.x = bm.bmWidth;
-    pt.y = bm.bmHeight;
-    DPtoLP(hdc, &pt, 1);
-    StretchBlt(hdc, x, y, cx, cy, hdcMem, 0, 0, pt.x, pt.y, SRCCOPY);
+    /* A size, not a place: convert both corners, so that an origin of the context cancels out. */
+    pt[0].x = 0;
+    pt[0].y = 0;
+    pt[1].x = bm.bmWidth;
+    pt[1].y = bm.bmHeight;
+    DPtoLP(hdc, pt, 2);
+    StretchBlt(hdc, x, y, cx, cy, hdcMem, 0, 0, pt[1].x - pt[0].x, pt[1].y - pt[0].y, SRCCOPY);
     SelectObject(hdcMem, hbmOld);
     DeleteObject(hbm);
     DeleteDC(hdcMem);

@@ -228,7 +228,7 @@ void CairoPageDevice::DrawText(const gdi::DrawState& st, int x, int y, std::stri
     if (!font || text.empty() || !Begin(st)) return;
     const TEXTMETRIC& tm = font->Metrics();
     std::vector<ScalableFont::Glyph> layout = font->Layout(text);
-    double width = font->TextWidth(text);
+    double width = font->TextWidth(text);  // rounded as GetTextExtent reports it
     if (st.bk_mode == OPAQUE) {
         SetColor(cr_, st.bk_color);
         cairo_rectangle(cr_, x, y, width, tm.tmHeight);
@@ -249,11 +249,14 @@ void CairoPageDevice::DrawText(const gdi::DrawState& st, int x, int y, std::stri
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, font->em() * font->xscale(), font->em());
     cairo_set_font_matrix(cr_, &m);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    // Unhinted outlines and metrics: glyphs go where the layout above put them.
+    static cairo_font_options_t* opts = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        return o;
+    }();
     cairo_set_font_options(cr_, opts);
-    cairo_font_options_destroy(opts);
     SetColor(cr_, st.text_color);
     cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(), static_cast<int>(glyphs.size()),
                            clusters.data(), static_cast<int>(clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));

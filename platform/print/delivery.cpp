@@ -111,8 +111,7 @@ DeliveryResult DeliverToFolder(const std::string& folder, const Output& out) {
         std::vector<std::string> placed;
         bool taken = false;
         for (size_t i = 0; i < out.parts.size(); ++i) {
-            std::string dst = CandidateName(folder, base + (n > 1 ? " (" + std::to_string(n) + ")" : "") + PartSuffix(out, i), 1,
-                                            out.extension);
+            std::string dst = CandidateName(folder, base, n, PartSuffix(out, i), out.extension);
             if (PlaceNew(out.parts[i], dst)) {
                 placed.push_back(dst);
                 continue;

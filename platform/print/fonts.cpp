@@ -247,6 +247,18 @@ std::shared_ptr<ScalableFont> ScalableFont::Default(int dpi_x, int dpi_y) {
 }
 
 double ScalableFont::Advance(uint32_t code, unsigned* glyph) const {
+    constexpr uint32_t kCachedCodes = 0x3000;  // Latin, Greek, Cyrillic, punctuation, symbols
+    if (code < kCachedCodes) {
+        if (cache_.empty()) cache_.resize(kCachedCodes);
+        Cached& c = cache_[code];
+        if (c.advance < 0) {
+            c.glyph = FT_Get_Char_Index(face_, code);
+            FT_Fixed adv = 0;
+            c.advance = FT_Get_Advance(face_, c.glyph, FT_LOAD_NO_SCALE, &adv) == 0 ? static_cast<double>(adv) * scale_ * xscale_ : 0;
+        }
+        *glyph = c.glyph;
+        return c.advance;
+    }
     unsigned gi = FT_Get_Char_Index(face_, code);
     *glyph = gi;
     FT_Fixed adv = 0;

@@ -62,6 +62,13 @@ public:
 private:
     double Advance(uint32_t code, unsigned* glyph) const;
 
+    // Glyph and advance of characters looked up so far (FreeType's look-up dominates printing).
+    struct Cached {
+        unsigned glyph = 0;
+        double advance = -1;
+    };
+    mutable std::vector<Cached> cache_;
+
     FT_Face face_ = nullptr;
     std::string family_;
     double em_ = 0, xscale_ = 1, scale_ = 0;  // scale_: device units per font unit

@@ -86,9 +86,11 @@ std::string DocumentBaseName(std::string_view document) {
     return name;
 }
 
-std::string CandidateName(const std::string& folder, const std::string& base, int n, const std::string& ext) {
+std::string CandidateName(const std::string& folder, const std::string& base, int n, const std::string& part,
+                          const std::string& ext) {
     std::string name = base;
     if (n > 1) name += " (" + std::to_string(n) + ")";
+    name += part;
     if (!ext.empty()) name += "." + ext;
     return folder + "/" + name;
 }

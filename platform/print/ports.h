@@ -26,8 +26,10 @@ std::optional<std::string> PortValue(const std::string& port);
 // The file part of a document name (after the last '/' or '\'), without its extension, made safe
 // as one file name: no separators, no control characters, no leading dots, bounded length.
 std::string DocumentBaseName(std::string_view document);
-// FOLDER/BASE.EXT, or FOLDER/BASE (2).EXT and so on when taken. Not atomic: the caller claims the
-// name with O_EXCL or link() and asks again when it lost a race.
-std::string CandidateName(const std::string& folder, const std::string& base, int n, const std::string& ext);
+// The nth candidate name: FOLDER/BASE.EXT, then FOLDER/BASE (2).EXT and so on, with `part` (a
+// page suffix such as "-2") before the extension. Only a candidate: the caller claims the name
+// with O_EXCL or link() and takes the next one when it is taken.
+std::string CandidateName(const std::string& folder, const std::string& base, int n, const std::string& part,
+                          const std::string& ext);
 
 }  // namespace print

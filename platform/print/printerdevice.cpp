@@ -225,7 +225,7 @@ int PrinterDevice::EndDoc() {
     std::string kept;
     for (size_t i = 0; i < job_->spool.size(); ++i) kept += (i ? ", " : "") + job_->spool[i];
     LogJob("failed", kept, r.error);
-    ReportSpoolerProblem("Could not deliver " + job_->document + " to " + port_ + ": " + r.error +
+    ReportSpoolerProblem("Could not deliver " + job_->document + " (port " + port_ + "): " + r.error +
                          ". The printed document is kept in " + kept + ".");
     job_.reset();
     return SP_ERROR;

@@ -79,8 +79,8 @@ private:
     bool drawn_ = false;
 };
 
-// The spooler's own reports to the user (a message box) and its question for a file name when a
-// port asks for one; nullopt when the user cancels.
+// The spooler's own report to the user of a delivery that failed (a message box), and its question
+// for a file name when a port asks for one; nullopt when the user cancels.
 void ReportSpoolerProblem(const std::string& text);
 // A job that cannot start is refused without a box of the spooler's own: the program that asked
 // reports the failed start itself. The reason goes to standard error and the event log.

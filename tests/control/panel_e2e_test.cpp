@@ -179,3 +179,79 @@ TEST_F(Panel, SetupRunsTheDriversOwnDialog) {
 
 }  // namespace
 }  // namespace paneltest
+
+namespace paneltest {
+namespace {
+
+TEST_F(Panel, ConnectingAndRemovingAPrinter) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    int printers = Open(main, IDC_PRINTERS, "Printers");
+    ASSERT_NE(printers, 0);
+
+    int connect = Open(printers, IDC_CONNECT, "Connect");
+    ASSERT_NE(connect, 0);
+    EXPECT_EQ(Text(connect, IDC_CONNECTNAME), "Draft");
+    EXPECT_EQ(app->Control(connect, IDC_CONNECTPORTS).get("cursel").as_int(), 1);  // TXT:, where it is now
+    EXPECT_TRUE(app->Control(connect, IDC_ACTIVE).get("checked").as_bool());
+    app->Key("up");  // the port list has the focus
+    app->Key("alt+n");
+    app->Click(connect, IDOK);
+    app->WaitIdle();
+    EXPECT_TRUE(AnswerBoxes().empty());
+    EXPECT_EQ(Value("devices", "Draft"), "TTY,None");
+    EXPECT_EQ(Value("PrinterPorts", "Draft"), "TTY,PDF:,15,45");
+    EXPECT_EQ(Value("windows", "device"), "Draft,TTY,None");
+    EXPECT_EQ(Items(printers, IDC_PRINTERLIST), (std::vector<std::string>{"Draft on PDF: (inactive)"}));
+
+    app->Click(printers, IDC_REMOVE);
+    auto boxes = AnswerBoxes();  // Enter answers the question with its default, Yes
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Draft"), std::string::npos);
+    EXPECT_EQ(Value("devices", "Draft"), "<missing>");
+    EXPECT_EQ(Value("PrinterPorts", "Draft"), "<missing>");
+    EXPECT_EQ(Value("windows", "device"), "<missing>");
+    EXPECT_TRUE(Items(printers, IDC_PRINTERLIST).empty());
+    EXPECT_FALSE(app->Control(printers, IDC_REMOVE).get("enabled").as_bool());
+}
+
+TEST_F(Panel, PortsAreEditedAndCheckedBeforeTheyAreKept) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    int ports = Open(main, IDC_PORTS, "Ports");
+    ASSERT_NE(ports, 0);
+    EXPECT_EQ(Text(ports, IDC_PORTNAME), "PDF:");
+    EXPECT_EQ(Text(ports, IDC_PORTMEANS), "folder " + Out());
+
+    std::string before = Ini();
+    app->Key("alt+n");
+    app->Type("LAB:");
+    app->Key("alt+d");
+    app->Type("dir:relative");
+    app->WaitIdle();
+    EXPECT_EQ(Text(ports, IDC_PORTMEANS), "cannot work");
+    app->Click(ports, IDC_PORTSET);
+    auto boxes = AnswerBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("full path"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Ini(), before);
+
+    app->Key("alt+d");
+    app->Type("cups:lab");
+    app->Click(ports, IDC_PORTSET);
+    app->WaitIdle();
+    EXPECT_TRUE(AnswerBoxes().empty());
+    EXPECT_EQ(Value("ports", "LAB:"), "cups:lab");
+    EXPECT_EQ(Text(ports, IDC_PORTMEANS), "CUPS queue lab");
+    EXPECT_EQ(Items(ports, IDC_PORTLIST).back(), "LAB:  cups:lab");
+
+    // The port a printer uses stays.
+    app->Key("alt+n");
+    app->Type("TXT:");
+    app->Click(ports, IDC_PORTREMOVE);
+    boxes = AnswerBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Draft"), std::string::npos) << boxes[0];
+    EXPECT_NE(Value("ports", "TXT:"), "<missing>");
+}
+
+}  // namespace
+}  // namespace paneltest

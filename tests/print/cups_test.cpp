@@ -1,7 +1,10 @@
 // The cups port against a private CUPS daemon that this test starts (Unix socket and loopback
 // only, its own directories) and stops: jobs arrive with their titles and data; unknown and
 // rejecting queues fail where they should.
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -47,6 +50,21 @@ const char kPpd[] = R"PPD(*PPD-Adobe: "4.3"
 *PaperDimension A4/A4: "595 842"
 )PPD";
 
+// A loopback port nobody listens on now (the kernel's pick for port 0).
+int FreeLoopbackPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) close(fd);
+    return port ? port : 20000 + static_cast<int>(getpid() % 20000);
+}
+
 // One daemon for the whole suite: it takes about two seconds to stop.
 class CupsDaemon {
 public:
@@ -57,7 +75,7 @@ public:
         for (const char* d : {"etc", "spool", "cache", "state", "log", "tmp", "ssl", "out"}) fs::create_directories(dir_ / d);
         fs::permissions(dir_ / "out", fs::perms::all);
         fs::permissions(dir_ / "tmp", fs::perms::all);
-        int port = 20000 + static_cast<int>(getpid() % 20000);
+        int port = FreeLoopbackPort();
         std::string sock = (dir_ / "cups.sock").string();
         WriteFile(dir_ / "etc" / "cupsd.conf",
                   "LogLevel info\nListen " + sock + "\nListen 127.0.0.1:" + std::to_string(port) +

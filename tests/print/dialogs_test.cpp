@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "print/dialogs.h"
+#include "print/spooldir.h"
 #include "tests/support/program.h"
 #include "win/print.h"
 #include "win/user.h"
@@ -28,9 +29,12 @@ json::Value Result(const fs::path& p) {
     return v ? *v : json::Value();
 }
 
-std::unique_ptr<Program> Probe(const std::vector<std::string>& args, const std::string& ports = "") {
+// The probe with its own WIN.INI ([ports] as given) and spool directory under *dir.
+std::unique_ptr<Program> Probe(const std::vector<std::string>& args, const std::string& ports = "",
+                               std::string* dir = nullptr) {
     char tmpl[] = "/tmp/ostprobe.XXXXXX";
     std::string win = mkdtemp(tmpl);
+    if (dir) *dir = win;
     std::ofstream(win + "/WIN.INI") << "[ports]\n" << ports;
     return Program::Start("printprobe", args, {{"WINDIR", win}, {"OST_SPOOL_DIR", win + "/spool"}});
 }
@@ -109,15 +113,17 @@ TEST(SpoolerDialogs, FilePortAsksForTheFileName) {
 
 TEST(SpoolerDialogs, FailedDeliveryIsShownWithWhereTheDocumentIsKept) {
     fs::path out = fs::temp_directory_path() / ("full" + std::to_string(getpid()) + ".json");
-    auto p = Probe({"print", "PDF", "P", "FULL:", "doc.txt", out.string()}, "FULL:=file:/dev/full\n");
+    std::string dir;
+    auto p = Probe({"print", "PDF", "P", "FULL:", "doc.txt", out.string()}, "FULL:=file:/dev/full\n", &dir);
     ASSERT_TRUE(p->connected()) << p->error();
     int box = p->WaitWindow("Print Spooler");
     ASSERT_NE(box, 0);
     bool shown = false;
-    for (const json::Value& e : p->Events().items()) {
+    json::Value events = p->Events();
+    for (const json::Value& e : events.items()) {
         if (e.get("type").as_string() != "messagebox") continue;
         shown = true;
-        EXPECT_NE(e.get("text").as_string().find("kept in " + p->windir() + "/spool/"), std::string::npos)
+        EXPECT_NE(e.get("text").as_string().find("kept in " + dir + "/spool/1.spl"), std::string::npos)
             << e.get("text").as_string();
     }
     EXPECT_TRUE(shown);
@@ -125,6 +131,44 @@ TEST(SpoolerDialogs, FailedDeliveryIsShownWithWhereTheDocumentIsKept) {
     EXPECT_EQ(p->Wait(), 0);
     EXPECT_EQ(Result(out).get("enddoc").as_int(), SP_ERROR);
     fs::remove(out);
+}
+
+// A failed delivery waits in the spool directory; the Print Manager's window lists it and deletes
+// it with its data.
+TEST(PrintManagerWindow, ListsAndDeletesJobs) {
+    char tmpl[] = "/tmp/ostpm.XXXXXX";
+    std::string spool = mkdtemp(tmpl);
+    setenv("OST_SPOOL_DIR", spool.c_str(), 1);
+    print::JobRecord j;
+    j.id = print::NewJobId();
+    ASSERT_GT(j.id, 0);
+    j.document = "waiting.txt";
+    j.device = "PDF Printer";
+    j.port = "PDF:";
+    j.state = "failed";
+    j.error = "the folder is gone";
+    j.spool.push_back(print::SpoolFileName(j.id, 0));
+    std::ofstream(j.spool[0]) << "%PDF-1.5";
+    ASSERT_TRUE(print::WriteJobRecord(j));
+
+    auto p = Program::Start("win", {"printman"}, {{"OST_SPOOL_DIR", spool}});
+    ASSERT_TRUE(p->connected()) << p->error();
+    int dlg = p->WaitWindow("Print Manager");
+    ASSERT_NE(dlg, 0);
+    json::Value list = p->Control(dlg, 100);
+    ASSERT_EQ(list.get("items").size(), 1u);
+    EXPECT_NE(list.get("items")[0].as_string().find("waiting.txt"), std::string::npos);
+    EXPECT_NE(list.get("items")[0].as_string().find("the folder is gone"), std::string::npos);
+    EXPECT_TRUE(p->Key("alt+j"));
+    EXPECT_TRUE(p->Key("down"));
+    EXPECT_TRUE(p->Click(dlg, 101));
+    EXPECT_TRUE(p->WaitIdle());
+    EXPECT_EQ(p->Control(dlg, 100).get("items").size(), 0u);
+    EXPECT_FALSE(fs::exists(j.spool[0]));
+    EXPECT_TRUE(print::ListJobs().empty());
+    EXPECT_TRUE(p->Click(dlg, IDCANCEL));
+    EXPECT_EQ(p->Wait(), 0);
+    fs::remove_all(spool);
 }
 
 }  // namespace

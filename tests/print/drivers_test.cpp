@@ -110,13 +110,24 @@ TEST_F(DriverTest, PngWritesOneImagePerPage) {
         EXPECT_EQ(be32(16), size.x);
         EXPECT_EQ(be32(20), size.y);
     }
+    // The pages of a second job of that name share the next free name.
+    ASSERT_EQ(PrintPages(dc, "scan.txt", 2, kLines), 1);
+    files = FilesIn(out());
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].filename(), "scan (2)-1.png");
+    EXPECT_EQ(files[1].filename(), "scan (2)-2.png");
 }
 
 TEST_F(DriverTest, SetupEntriesGiveTheDriverLevels) {
     struct Case {
         const char* driver;
         bool ext, devmode;
-    } cases[] = {{"PDF", true, false}, {"PSCRIPT", true, false}, {"PNGPRN", false, false}};
+    } cases[] = {
+        {"PDF", true, false},
+        {"PSCRIPT", true, false},
+        {"PNGPRN", false, false},
+        {"TTY", false, true},
+    };
     for (const Case& c : cases) {
         HINSTANCE mod = LoadLibrary((std::string(c.driver) + ".DRV").c_str());
         ASSERT_GE(mod, 32) << c.driver;

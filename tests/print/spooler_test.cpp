@@ -203,10 +203,21 @@ TEST_F(SpoolerTest, FailedDeliveryKeepsTheSpooledDocument) {
     ASSERT_EQ(jobs[0].spool.size(), 1u);
     std::string kept = jobs[0].spool[0];
     EXPECT_EQ(PdfInfo(kept, "Pages"), "1");
-    auto ev = JobEvents();
-    ASSERT_EQ(ev.size(), 1u);
-    EXPECT_EQ(ev[0].get("status").as_string(), "failed");
-    EXPECT_EQ(ev[0].get("delivered").as_string(), kept);
+    int jobs_logged = 0, boxes = 0;
+    for (auto& e : kernel::TakeEvents()) {
+        if (e.get("type").as_string() == "printjob") {
+            ++jobs_logged;
+            EXPECT_EQ(e.get("status").as_string(), "failed");
+            EXPECT_EQ(e.get("delivered").as_string(), kept);
+        }
+        if (e.get("type").as_string() == "messagebox") {
+            ++boxes;
+            EXPECT_EQ(e.get("title").as_string(), "Print Spooler");
+            EXPECT_NE(e.get("text").as_string().find("kept in " + kept), std::string::npos);
+        }
+    }
+    EXPECT_EQ(jobs_logged, 1);
+    EXPECT_EQ(boxes, 1);
     // Deleting the failed job removes the kept data.
     ASSERT_TRUE(print::DeleteJob(jobs[0].id));
     EXPECT_FALSE(fs::exists(kept));

@@ -125,6 +125,51 @@ protected:
     }
 };
 
+// The queue's rules on the real combo box: each step, then what the dialog shows.
+TEST_F(Job, QueueRefreshAfterEachChange)
+{
+    enum Op { Add, Ignore, Pick };
+    struct {
+        Op op;
+        const char* text;  // Add: the entry; Pick: the index as text
+        const char* current;
+        int item, count;
+        bool ignore, all;
+    } steps[] = {
+        {Add, "letter.txt", "letter.txt", 1, 1, true, false},  // the first entry becomes current
+        {Add, "b.txt", "letter.txt", 1, 2, true, true},        // adding keeps the current entry
+        {Add, "", "letter.txt", 1, 3, true, true},             // an empty text is an entry too
+        {Add, "d.txt", "letter.txt", 1, 4, true, true},
+        {Ignore, nullptr, "b.txt", 1, 3, true, true},          // the one that followed
+        {Pick, "2", "d.txt", 3, 3, true, true},
+        {Ignore, nullptr, "", 2, 2, true, true},               // the last went: the new last
+        {Ignore, nullptr, "b.txt", 1, 1, true, false},
+        {Ignore, nullptr, "", 0, 0, false, false},
+        {Ignore, nullptr, "", 0, 0, false, false},             // nothing left to drop
+        {Add, "again.txt", "again.txt", 1, 1, true, false},
+    };
+    int n = 0;
+    for (auto& s : steps) {
+        n++;
+        if (s.op == Add)
+            SendDlgItemMessage(hDlg, IDC_QUEUE, CB_ADDSTRING, 0, (LPARAM)s.text);
+        else if (s.op == Pick)
+            SendDlgItemMessage(hDlg, IDC_QUEUE, CB_SETCURSEL, (WPARAM)atoi(s.text), 0);
+        if (s.op == Ignore)
+            SendMessage(hDlg, WM_COMMAND, ID_IGNORE, 0);
+        else
+            UPDATEQUEUE(hDlg);
+        char text[160] = {};
+        GetDlgItemText(hDlg, IDC_QUEUE, text, sizeof text);
+        EXPECT_STREQ(text, s.current) << "step " << n;
+        EXPECT_EQ((int)GetDlgItemInt(hDlg, IDC_ITEM, NULL, TRUE), s.item) << "step " << n;
+        EXPECT_EQ((int)GetDlgItemInt(hDlg, IDC_COUNT, NULL, TRUE), s.count) << "step " << n;
+        EXPECT_EQ(lQueueCount, s.count) << "step " << n;
+        EXPECT_EQ(!!IsWindowEnabled(GetDlgItem(hDlg, ID_IGNORE)), s.ignore) << "step " << n;
+        EXPECT_EQ(!!IsWindowEnabled(GetDlgItem(hDlg, ID_ALL)), s.all) << "step " << n;
+    }
+}
+
 TEST_F(Job, OkPrintsOneDocumentNamedAfterTheFile)
 {
     lstrcpy(szFileName, Write("one.txt", 10).c_str());

@@ -67,6 +67,9 @@ std::unique_ptr<Program> Program::Start(const std::string& name, const std::vect
             if (f.first == kv.first) f.second = kv.second, replaced = true;
         if (!replaced) full.push_back(kv);
     }
+    // What the program really gets, also when the caller chose its own WINDIR.
+    for (auto& f : full)
+        if (f.first == "WINDIR") p->windir_ = f.second;
     std::vector<std::string> envs;
     for (char** e = environ; *e; ++e) {
         std::string s = *e;
@@ -92,6 +95,8 @@ std::unique_ptr<Program> Program::Start(const std::string& name, const std::vect
         return p;
     }
     if (pid == 0) {
+        // A group of its own, so that what the program starts (WinExec) ends with it.
+        setpgid(0, 0);
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
@@ -104,6 +109,8 @@ Program::~Program() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     if (pid_ > 0 && status_ < 0) Kill();
+    // Programs it started would otherwise outlive the test and hold its output open.
+    if (pid_ > 0) kill(-pid_, SIGKILL);
     if (!tmp_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(tmp_, ec);

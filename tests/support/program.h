@@ -39,11 +39,12 @@ public:
     const std::string& error() const { return error_; }
     pid_t pid() const { return pid_; }
     const std::string& tempdir() const { return tmp_; }
-    const std::string& windir() const { return windir_; }
+    const std::string& windir() const { return windir_; }  // the WINDIR the program got
 
     // One request, one answer.
     json::Value Request(const json::Value& request, int timeout_ms = 15000);
     json::Value Request(const std::string& line, int timeout_ms = 15000);
+    json::Value Request(const char* line, int timeout_ms = 15000) { return Request(std::string(line), timeout_ms); }
 
     // Shorthands; the bool ones return the answer's "ok".
     json::Value Windows();                        // the "windows" array

@@ -172,6 +172,8 @@ typedef struct tagWNDCLASS {
 #define HTCLIENT 1
 #define HTCAPTION 2
 #define HTSYSMENU 3
+#define HTHSCROLL 6
+#define HTVSCROLL 7
 #define HTMINBUTTON 8
 #define HTBORDER 18
 
@@ -352,6 +354,18 @@ WINAPI_EXPORT HWND SetCapture(HWND hwnd);
 WINAPI_EXPORT void ReleaseCapture(void);
 WINAPI_EXPORT HWND GetCapture(void);
 WINAPI_EXPORT int GetDlgCtrlID(HWND hwnd);
+
+/* ---- Rectangles ---- */
+WINAPI_EXPORT void SetRect(LPRECT rc, int left, int top, int right, int bottom);
+WINAPI_EXPORT void SetRectEmpty(LPRECT rc);
+WINAPI_EXPORT void CopyRect(LPRECT dst, LPCRECT src);
+WINAPI_EXPORT void InflateRect(LPRECT rc, int dx, int dy);
+WINAPI_EXPORT void OffsetRect(LPRECT rc, int dx, int dy);
+WINAPI_EXPORT BOOL IsRectEmpty(LPCRECT rc);
+WINAPI_EXPORT BOOL PtInRect(LPCRECT rc, POINT pt);
+WINAPI_EXPORT BOOL EqualRect(LPCRECT a, LPCRECT b);
+WINAPI_EXPORT BOOL IntersectRect(LPRECT dst, LPCRECT a, LPCRECT b);
+WINAPI_EXPORT BOOL UnionRect(LPRECT dst, LPCRECT a, LPCRECT b);
 
 /* ---- Painting ---- */
 typedef struct tagPAINTSTRUCT {

@@ -1,5 +1,5 @@
 // The Print Manager: the jobs being spooled and delivered, and deleting one. Started from a shell,
-// or with arguments, it works on the command line.
+// or with arguments, it works on the command line; otherwise it shows its window.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "commandline.h"
 #include "win/dosentry.h"
+#include "window.h"
 
 namespace {
 
@@ -30,6 +31,6 @@ extern "C" int DosMain(int argc, char** argv) {
 
 int PASCAL WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmdline, int show) {
     std::vector<std::string> args = SplitLine(cmdline);
-    if (args.empty()) args.push_back("--list");
+    if (args.empty()) return printman::RunWindow(inst);
     return printman::RunCommandLine(args, stdout, stderr);
 }

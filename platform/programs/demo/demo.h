@@ -1,0 +1,19 @@
+/* Control ids of the demo dialog. */
+#define IDC_NAME 100
+#define IDC_FIXED 101
+#define IDC_EXPAND 102
+#define IDC_PLAIN 103
+#define IDC_FIRST 104
+#define IDC_SECOND 105
+#define IDC_THIRD 106
+#define IDC_LIST 107
+#define IDC_SIMPLE 108
+#define IDC_DROPDOWN 109
+#define IDC_DROPLIST 110
+#define IDC_SCROLL 111
+#define IDC_MESSAGE 112
+#define IDC_DRAWN 113
+#define IDC_STATUS 114
+#define IDC_ICON 115
+#define IDC_DISABLED 116
+#define IDM_ABOUT 5080

@@ -1,0 +1,91 @@
+// The caret: one per task, drawn inverted over the framebuffer only while it is presented, so that
+// window drawing and captures never see it.
+#include "user/wnd.h"
+
+namespace user {
+namespace {
+
+struct Caret {
+    HWND hwnd = 0;
+    int w = 1, h = 1;
+    POINT pos{};
+    int hide = 1;  // a new caret starts hidden
+};
+Caret& K() {
+    static Caret c;
+    return c;
+}
+
+// The caret's rectangle on its top-level surface, clipped to the window's visible client area.
+RECT CaretRect() {
+    Caret& c = K();
+    Wnd* w = W(c.hwnd);
+    if (!w || c.hide > 0 || !IsVisibleChain(w)) return {};
+    POINT o = WindowOriginOnSurface(w);
+    RECT r{o.x + w->client.left + c.pos.x, o.y + w->client.top + c.pos.y, 0, 0};
+    r.right = r.left + c.w;
+    r.bottom = r.top + c.h;
+    return Intersect(r, VisibleClipOnSurface(w, true));
+}
+
+void Touch() {
+    Wnd* w = W(K().hwnd);
+    Wnd* top = TopLevelOf(w);
+    RECT r = CaretRect();
+    if (top && top->surface && !Empty(r)) gdi::MarkDirty(top->surface, r);
+}
+
+}  // namespace
+
+void DrawCaretOverlay(Wnd* top, bool) {
+    Wnd* w = W(K().hwnd);
+    if (!w || TopLevelOf(w) != top || !top->surface) return;
+    RECT r = CaretRect();
+    if (Empty(r)) return;
+    uint32_t* px = gdi::SurfacePixels(top->surface);
+    int sw = gdi::SurfaceWidth(top->surface), sh = gdi::SurfaceHeight(top->surface);
+    r = Intersect(r, {0, 0, sw, sh});
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) px[y * sw + x] ^= 0xFFFFFF;
+}
+
+void CaretWindowGone(HWND hwnd) {
+    if (K().hwnd == hwnd) K() = {};
+}
+
+}  // namespace user
+
+using namespace user;
+
+extern "C" {
+
+void CreateCaret(HWND hwnd, HBITMAP, int w, int h) {
+    if (!W(hwnd)) return;
+    DestroyCaret();
+    K() = {hwnd, w > 0 ? w : 1, h > 0 ? h : 16, {0, 0}, 1};
+}
+
+void DestroyCaret(void) {
+    Touch();
+    K() = {};
+}
+
+void SetCaretPos(int x, int y) {
+    Touch();
+    K().pos = {x, y};
+    Touch();
+}
+
+void ShowCaret(HWND hwnd) {
+    if (!K().hwnd || (hwnd && hwnd != K().hwnd)) return;
+    if (K().hide > 0) --K().hide;
+    Touch();
+}
+
+void HideCaret(HWND hwnd) {
+    if (!K().hwnd || (hwnd && hwnd != K().hwnd)) return;
+    Touch();
+    ++K().hide;
+}
+
+}  // extern "C"

@@ -1,0 +1,130 @@
+// Keyboard focus, activation of top-level windows, enabling, and mouse capture.
+#include <algorithm>
+
+#include "user/remote.h"
+#include "user/wnd.h"
+
+namespace user {
+namespace {
+
+struct FocusState {
+    HWND focus = 0;
+    HWND active = 0;
+    HWND capture = 0;
+};
+FocusState& F() {
+    static FocusState f;
+    return f;
+}
+
+bool Within(HWND root, HWND h) { return h && (h == root || IsChild(root, h)); }
+
+}  // namespace
+
+HWND ActivateTopLevel(HWND hwnd, int how) {
+    FocusState& f = F();
+    HWND old = f.active;
+    if (old == hwnd) return old;
+    if (hwnd && !W(hwnd)) return old;
+    if (W(old)) {
+        SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, IsIconic(old)));
+    }
+    f.active = hwnd;
+    if (!hwnd) {
+        if (f.focus) SetFocus(0);
+        return old;
+    }
+    Wnd* w = W(hwnd);
+    auto& t = TopLevels();
+    t.erase(std::remove(t.begin(), t.end(), hwnd), t.end());
+    t.insert(t.begin(), hwnd);
+    if (w->native) display::Current().RaiseNative(w->native);
+    SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+    if (W(hwnd)) SendMessage(hwnd, WM_ACTIVATE, static_cast<WPARAM>(how), MAKELPARAM(old, IsIconic(hwnd)));
+    return old;
+}
+
+void WindowDestroyedFocus(Wnd* w) {
+    FocusState& f = F();
+    if (Within(w->hwnd, f.focus)) f.focus = 0;
+    if (f.active == w->hwnd) f.active = 0;
+    if (Within(w->hwnd, f.capture)) f.capture = 0;
+}
+
+}  // namespace user
+
+using namespace user;
+
+extern "C" {
+
+HWND SetFocus(HWND hwnd) {
+    FocusState& f = F();
+    HWND old = f.focus;
+    if (hwnd && !W(hwnd)) return 0;
+    if (hwnd) {
+        HWND top = TopLevelOf(hwnd);
+        if (top != f.active) {
+            if (W(top) && (W(top)->style & WS_DISABLED)) return 0;
+            ActivateTopLevel(top, WA_ACTIVE);
+            old = f.focus;
+            if (!W(hwnd)) return 0;
+        }
+    }
+    if (old == hwnd) return old;
+    f.focus = 0;
+    if (W(old)) SendMessage(old, WM_KILLFOCUS, hwnd, 0);
+    // A window that got focus elsewhere while losing it keeps that outcome.
+    if (f.focus != 0) return old;
+    f.focus = W(hwnd) ? hwnd : 0;
+    if (f.focus) SendMessage(hwnd, WM_SETFOCUS, W(old) ? old : 0, 0);
+    DialogFocusChanged(old, f.focus);
+    return W(old) ? old : 0;
+}
+
+HWND GetFocus(void) { return W(F().focus) ? F().focus : 0; }
+
+HWND SetActiveWindow(HWND hwnd) {
+    if (hwnd && !W(hwnd)) {
+        if (Remote() && Remote()->Owns(hwnd)) return Remote()->Activate(hwnd);
+        return 0;
+    }
+    HWND top = TopLevelOf(hwnd);
+    if (top && (W(top)->style & WS_DISABLED)) return 0;
+    return ActivateTopLevel(top, WA_ACTIVE);
+}
+
+HWND GetActiveWindow(void) { return W(F().active) ? F().active : 0; }
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    Wnd* w = W(hwnd);
+    if (!w) return FALSE;
+    BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if (enable && wasDisabled) {
+        w->style &= ~static_cast<DWORD>(WS_DISABLED);
+        SendMessage(hwnd, WM_ENABLE, TRUE, 0);
+    } else if (!enable && !wasDisabled) {
+        w->style |= WS_DISABLED;
+        if (Within(hwnd, F().capture)) ReleaseCapture();
+        SendMessage(hwnd, WM_ENABLE, FALSE, 0);
+        if (Within(hwnd, F().focus)) SetFocus(0);
+    }
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    Wnd* w = W(hwnd);
+    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+}
+
+HWND SetCapture(HWND hwnd) {
+    HWND old = F().capture;
+    F().capture = W(hwnd) ? hwnd : 0;
+    return W(old) ? old : 0;
+}
+
+void ReleaseCapture(void) { F().capture = 0; }
+
+HWND GetCapture(void) { return W(F().capture) ? F().capture : 0; }
+
+}  // extern "C"

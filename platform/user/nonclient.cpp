@@ -1,0 +1,185 @@
+// Non-client areas in the Windows 3.x manner: frames, caption, system-menu and minimise boxes,
+// hit-testing, and dragging by the caption.
+#include <algorithm>
+#include <cstring>
+
+#include "user/ncscroll.h"
+#include "user/wnd.h"
+
+namespace user {
+namespace {
+
+constexpr int kBox = 18;  // caption height without its bottom line; also the boxes' width
+
+bool IsDialogClass(const std::string& cls) { return cls == "#32770"; }
+
+int FrameWidth(DWORD style, bool topLevel, const std::string& cls) {
+    bool modal = topLevel && IsDialogClass(cls) && (style & DS_MODALFRAME);
+    if (modal || (style & WS_CAPTION) == WS_DLGFRAME) return GetSystemMetrics(SM_CXDLGFRAME);
+    if (style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
+    if (style & WS_BORDER) return 1;
+    return 0;
+}
+
+bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+
+struct Tracking {
+    enum Kind { None, Drag, Minimize } kind = None;
+    HWND hwnd = 0;
+    POINT start{};
+    RECT startRect{};
+};
+Tracking& Track() {
+    static Tracking t;
+    return t;
+}
+
+RECT CaptionRect(Wnd* w) {
+    int f = FrameWidth(w->style, !w->parent, ClassNameOf(w));
+    int width = w->rect.right - w->rect.left;
+    return {f, f, width - f, f + kBox};
+}
+
+RECT SysBoxRect(Wnd* w) {
+    RECT c = CaptionRect(w);
+    return {c.left, c.top, c.left + kBox, c.bottom};
+}
+
+RECT MinBoxRect(Wnd* w) {
+    RECT c = CaptionRect(w);
+    return {c.right - kBox, c.top, c.right, c.bottom};
+}
+
+void Fill(HDC dc, RECT r, int color) { FillRect(dc, &r, SysColorBrush(color)); }
+
+void HLine(HDC dc, int x0, int x1, int y, int color) { Fill(dc, {x0, y, x1, y + 1}, color); }
+void VLine(HDC dc, int x, int y0, int y1, int color) { Fill(dc, {x, y0, x + 1, y1}, color); }
+
+}  // namespace
+
+RECT NcInsets(DWORD style, bool topLevel, const std::string& cls) {
+    int f = FrameWidth(style, topLevel, cls);
+    RECT r{f, f, f, f};
+    if (HasCaption(style)) r.top += GetSystemMetrics(SM_CYCAPTION) - 1;
+    if (style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    return r;
+}
+
+void DrawNonClient(Wnd* w) {
+    HDC dc = GetWindowDC(w->hwnd);
+    if (!dc) return;
+    int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    std::string cls = ClassNameOf(w);
+    int f = FrameWidth(w->style, !w->parent, cls);
+    bool active = !w->parent && GetActiveWindow() == w->hwnd;
+    int frameColor = active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION;
+    bool dlgFrame = f > 1 && !(w->style & WS_THICKFRAME);
+    for (int i = 0; i < f; ++i) {
+        int c = (i == 0 || i == f - 1) ? COLOR_WINDOWFRAME
+                                       : (dlgFrame ? frameColor : (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+        RECT r{i, i, width - i, height - i};
+        FrameRect(dc, &r, SysColorBrush(c));
+    }
+    if (HasCaption(w->style)) {
+        RECT cap = CaptionRect(w);
+        Fill(dc, cap, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+        HLine(dc, cap.left, cap.right, cap.bottom, COLOR_WINDOWFRAME);
+        int left = cap.left, right = cap.right;
+        if (w->style & WS_SYSMENU) {
+            RECT b = SysBoxRect(w);
+            Fill(dc, b, COLOR_BTNFACE);
+            VLine(dc, b.right - 1, b.top, b.bottom, COLOR_WINDOWFRAME);
+            RECT bar{b.left + 3, b.top + 7, b.right - 4, b.top + 10};
+            Fill(dc, Offset(bar, 1, 1), COLOR_BTNSHADOW);
+            Fill(dc, bar, COLOR_WINDOW);
+            FrameRect(dc, &bar, SysColorBrush(COLOR_WINDOWFRAME));
+            left = b.right;
+        }
+        if (w->style & WS_MINIMIZEBOX) {
+            RECT b = MinBoxRect(w);
+            Fill(dc, b, COLOR_BTNFACE);
+            VLine(dc, b.left, b.top, b.bottom, COLOR_WINDOWFRAME);
+            HLine(dc, b.left + 1, b.right, b.top, COLOR_WINDOW);
+            VLine(dc, b.left + 1, b.top, b.bottom, COLOR_WINDOW);
+            HLine(dc, b.left + 1, b.right, b.bottom - 1, COLOR_BTNSHADOW);
+            int cx = (b.left + b.right) / 2, cy = b.top + 7;
+            for (int i = 0; i < 4; ++i) HLine(dc, cx - 3 + i, cx + 4 - i, cy + i, COLOR_BTNTEXT);
+            right = b.left;
+        }
+        HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
+        RECT t{left + 1, cap.top, right - 1, cap.bottom};
+        IntersectClipRect(dc, t.left, t.top, t.right, t.bottom);
+        DWORD ext = GetTextExtent(dc, w->text.c_str(), static_cast<int>(w->text.size()));
+        int tx = t.left + std::max(0, (t.right - t.left - static_cast<int>(LOWORD(ext))) / 2);
+        int ty = t.top + (t.bottom - t.top - static_cast<int>(HIWORD(ext))) / 2;
+        TextOut(dc, tx, ty, w->text.c_str(), static_cast<int>(w->text.size()));
+        SelectObject(dc, oldFont);
+    }
+    ReleaseDC(w->hwnd, dc);
+    DrawScrollBars(w);
+}
+
+LRESULT NcHitTest(Wnd* w, POINT screen) {
+    RECT wr = WindowRectOnScreen(w);
+    if (!Contains(wr, screen)) return HTNOWHERE;
+    POINT p{screen.x - wr.left, screen.y - wr.top};
+    if (Contains(w->client, p)) return HTCLIENT;
+    if (int sb = ScrollHitTest(w, p)) return sb;
+    if (HasCaption(w->style)) {
+        if ((w->style & WS_SYSMENU) && Contains(SysBoxRect(w), p)) return HTSYSMENU;
+        if ((w->style & WS_MINIMIZEBOX) && Contains(MinBoxRect(w), p)) return HTMINBUTTON;
+        if (Contains(CaptionRect(w), p)) return HTCAPTION;
+    }
+    return HTBORDER;
+}
+
+void NcMouseDown(Wnd* w, int hit, POINT screen, bool dbl) {
+    HWND h = w->hwnd;
+    switch (hit) {
+    case HTCAPTION:
+        if (w->parent) return;
+        Track() = {Tracking::Drag, h, screen, w->rect};
+        break;
+    case HTSYSMENU:
+        if (dbl) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        else {
+            RECT wr = WindowRectOnScreen(w);
+            RECT b = SysBoxRect(w);
+            TrackSystemMenu(h, {wr.left + b.left, wr.top + b.bottom + 1});
+        }
+        break;
+    case HTMINBUTTON: Track() = {Tracking::Minimize, h, screen, w->rect}; break;
+    case HTVSCROLL:
+    case HTHSCROLL: ScrollMouseDown(w, hit, screen); break;
+    default: break;
+    }
+}
+
+bool NcDragging() { return Track().kind != Tracking::None || ScrollTracking(); }
+
+void NcDragMove(POINT screen) {
+    if (ScrollTracking()) return ScrollMouseMove(screen);
+    Tracking& t = Track();
+    Wnd* w = W(t.hwnd);
+    if (!w || t.kind != Tracking::Drag) return;
+    int dx = screen.x - t.start.x, dy = screen.y - t.start.y;
+    MoveWindow(t.hwnd, t.startRect.left + dx, t.startRect.top + dy, t.startRect.right - t.startRect.left,
+               t.startRect.bottom - t.startRect.top, FALSE);
+}
+
+void NcDragEnd() {
+    if (ScrollTracking()) return ScrollMouseUp();
+    Tracking t = Track();
+    Track() = {};
+    Wnd* w = W(t.hwnd);
+    if (!w) return;
+    if (t.kind == Tracking::Minimize) {
+        POINT p = PointerPos();
+        if (NcHitTest(w, p) == HTMINBUTTON) PostMessage(t.hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    }
+}
+
+}  // namespace user

@@ -1,0 +1,216 @@
+// Painting: update areas, WM_PAINT order, window and paint DCs on the top-level framebuffer, present.
+#include <algorithm>
+#include <set>
+
+#include "user/wnd.h"
+
+namespace user {
+namespace {
+
+std::set<HDC>& OurDCs() {
+    static auto* s = new std::set<HDC>;
+    return *s;
+}
+
+gdi::Surface* ScreenSurface() {
+    static gdi::Surface* s = nullptr;
+    if (!s) s = gdi::CreateSurface(std::max(1, display::Current().ScreenWidth()), std::max(1, display::Current().ScreenHeight()));
+    return s;
+}
+
+RECT ClientSize(Wnd* w) { return {0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top}; }
+
+HDC MakeDC(Wnd* w, bool client, const RECT* paintClip) {
+    Wnd* top = TopLevelOf(w);
+    if (!top || !top->surface) return 0;
+    POINT o = WindowOriginOnSurface(w);
+    if (client) o = {o.x + w->client.left, o.y + w->client.top};
+    RECT clip;
+    if (client && w->parent && (w->cls->style & CS_PARENTDC)) clip = VisibleClipOnSurface(W(w->parent), true);
+    else clip = VisibleClipOnSurface(w, client);
+    if (paintClip && !(w->parent && (w->cls->style & CS_PARENTDC))) clip = Intersect(clip, Offset(*paintClip, o.x, o.y));
+    HDC dc = gdi::CreateSurfaceDC(top->surface, o, clip);
+    if (dc) OurDCs().insert(dc);
+    return dc;
+}
+
+bool NeedsPaint(Wnd* w) { return w->paintQueued && (!Empty(w->update) || w->ncDirty); }
+
+Wnd* FindIn(Wnd* w) {
+    if (!w || !(w->style & WS_VISIBLE)) return nullptr;
+    if (NeedsPaint(w)) return w;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if (Wnd* f = FindIn(W(*it))) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+HBRUSH BrushFromClassValue(HBRUSH b) {
+    // Classes name system colours as COLOR_x + 1.
+    if (b > 0 && b <= COLOR_ENDCOLORS + 1) return SysColorBrush(b - 1);
+    return b;
+}
+
+void InvalidateTree(Wnd* w, const RECT* rc, bool erase) {
+    if (!w || !(w->style & WS_VISIBLE) || w->destroyed) return;
+    RECT r = rc ? Intersect(*rc, ClientSize(w)) : ClientSize(w);
+    if (!rc) w->ncDirty = true;
+    w->paintQueued = true;
+    if (!Empty(r)) {
+        w->update = Union(w->update, r);
+        w->erase = w->erase || erase;
+    }
+    // Without WS_CLIPCHILDREN the parent paints over its children, so they paint again after it.
+    for (HWND c : w->children) {
+        Wnd* cw = W(c);
+        if (!cw || !(cw->style & WS_VISIBLE)) continue;
+        RECT in = Intersect(r, cw->rect);
+        if (Empty(in)) continue;
+        cw->ncDirty = true;
+        cw->paintQueued = true;
+        RECT local = Offset(in, -cw->rect.left - cw->client.left, -cw->rect.top - cw->client.top);
+        InvalidateTree(cw, &local, true);
+    }
+}
+
+void PaintTaken(HWND hwnd) {
+    if (Wnd* w = W(hwnd)) w->paintQueued = false;
+}
+
+void InvalidateParentArea(Wnd* w) {
+    if (!w->parent) return;
+    Wnd* p = W(w->parent);
+    if (p) InvalidateTree(p, &w->rect, true);
+}
+
+bool FindPaintWindow(HWND filter, HWND* out) {
+    for (auto it = TopLevels().rbegin(); it != TopLevels().rend(); ++it) {
+        Wnd* t = W(*it);
+        if (!t || (t->style & WS_MINIMIZE)) continue;
+        if (Wnd* f = FindIn(t)) {
+            if (filter && f->hwnd != filter && !IsChild(filter, f->hwnd)) continue;
+            *out = f->hwnd;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AnyPaintPending() {
+    HWND h;
+    return FindPaintWindow(0, &h);
+}
+
+void PresentAll() {
+    auto& d = display::Current();
+    for (HWND h : TopLevels()) {
+        Wnd* w = W(h);
+        if (!w || !w->surface || !w->native) continue;
+        RECT dirty = gdi::TakeDirtyRect(w->surface);
+        if (Empty(dirty)) continue;
+        DrawCaretOverlay(w, true);
+        d.Present(w->native, dirty);
+        DrawCaretOverlay(w, false);
+    }
+}
+
+}  // namespace user
+
+using namespace user;
+
+extern "C" {
+
+void InvalidateRect(HWND hwnd, LPCRECT rc, BOOL erase) {
+    if (!hwnd) {
+        for (HWND t : TopLevels()) InvalidateRect(t, nullptr, erase);
+        return;
+    }
+    InvalidateTree(W(hwnd), rc, erase != 0);
+}
+
+void ValidateRect(HWND hwnd, LPCRECT rc) {
+    Wnd* w = W(hwnd);
+    if (!w) return;
+    if (!rc) {
+        w->update = {};
+        w->erase = false;
+        w->ncDirty = false;
+        return;
+    }
+    // A rectangle covering the whole pending area validates it; a partial one leaves it whole.
+    RECT in = Intersect(w->update, *rc);
+    if (in.left == w->update.left && in.top == w->update.top && in.right == w->update.right && in.bottom == w->update.bottom)
+        w->update = {};
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase) {
+    Wnd* w = W(hwnd);
+    if (!w) return FALSE;
+    if (rc) *rc = w->update;
+    return !Empty(w->update);
+}
+
+void UpdateWindow(HWND hwnd) {
+    Wnd* w = W(hwnd);
+    if (!w || !IsVisibleChain(w)) return;
+    if (!Empty(w->update) || w->ncDirty) SendMessage(hwnd, WM_PAINT, 0, 0);
+    if (!(w = W(hwnd))) return;
+    std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
+    for (HWND c : kids) UpdateWindow(c);
+}
+
+HDC GetDC(HWND hwnd) {
+    EnsureInit();
+    if (!hwnd) {
+        gdi::Surface* s = ScreenSurface();
+        RECT all{0, 0, gdi::SurfaceWidth(s), gdi::SurfaceHeight(s)};
+        HDC dc = gdi::CreateSurfaceDC(s, {0, 0}, all);
+        if (dc) OurDCs().insert(dc);
+        return dc;
+    }
+    Wnd* w = W(hwnd);
+    return w ? MakeDC(w, true, nullptr) : 0;
+}
+
+HDC GetWindowDC(HWND hwnd) {
+    Wnd* w = W(hwnd);
+    if (!w) return hwnd ? 0 : GetDC(0);
+    return MakeDC(w, false, nullptr);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc) {
+    auto it = OurDCs().find(hdc);
+    if (it == OurDCs().end()) return 0;
+    OurDCs().erase(it);
+    gdi::DeleteSurfaceDC(hdc);
+    return 1;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+    Wnd* w = W(hwnd);
+    if (!w || !ps) return 0;
+    *ps = {};
+    if (w->ncDirty) {
+        w->ncDirty = false;
+        SendMessage(hwnd, WM_NCPAINT, 0, 0);
+        if (!(w = W(hwnd))) return 0;
+    }
+    RECT area = w->update;
+    bool erase = w->erase;
+    w->update = {};
+    w->erase = false;
+    HDC dc = MakeDC(w, true, &area);
+    if (!dc) return 0;
+    ps->hdc = dc;
+    ps->rcPaint = area;
+    ps->fErase = FALSE;
+    if (erase && !Empty(area)) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE;
+    return dc;
+}
+
+void EndPaint(HWND hwnd, const PAINTSTRUCT FAR* ps) {
+    if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
+}
+
+}  // extern "C"

@@ -1,0 +1,15 @@
+// The session layer's remote windows, consulted for handles that are not local windows.
+#include "user/remote.h"
+
+#include "user/wnd.h"
+
+namespace user {
+namespace {
+RemoteWindows* remote = nullptr;
+}
+
+void SetRemoteWindows(RemoteWindows* r) { remote = r; }
+
+RemoteWindows* Remote() { return remote; }
+
+}  // namespace user

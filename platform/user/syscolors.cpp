@@ -1,0 +1,84 @@
+// System colours: the 19 indices with the Windows 3.x default scheme, WIN.INI [colors], SetSysColors.
+#include <array>
+#include <cstdio>
+
+#include "user/wnd.h"
+#include "win/kernel.h"
+
+namespace user {
+namespace {
+
+constexpr int kCount = COLOR_ENDCOLORS + 1;
+
+// Names of the indices in WIN.INI's [colors] section.
+const char* const kNames[kCount] = {"Scrollbar",  "Background",    "ActiveTitle", "InactiveTitle", "Menu",
+                                    "Window",     "WindowFrame",   "MenuText",    "WindowText",    "TitleText",
+                                    "ActiveBorder", "InactiveBorder", "AppWorkspace", "Hilight",   "HilightText",
+                                    "ButtonFace", "ButtonShadow",  "GrayText",    "ButtonText"};
+
+struct Colors {
+    std::array<COLORREF, kCount> value{
+        RGB(192, 192, 192), RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(255, 255, 255),
+        RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+        RGB(192, 192, 192), RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 128),     RGB(255, 255, 255),
+        RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0)};
+    std::array<HBRUSH, kCount> brush{};
+};
+Colors& C() {
+    static Colors c;
+    return c;
+}
+
+void DropBrush(int i) {
+    if (C().brush[static_cast<size_t>(i)]) DeleteObject(C().brush[static_cast<size_t>(i)]);
+    C().brush[static_cast<size_t>(i)] = 0;
+}
+
+}  // namespace
+
+void LoadColorsFromProfile() {
+    for (int i = 0; i < kCount; ++i) {
+        char buf[64];
+        if (GetProfileString("colors", kNames[i], "", buf, sizeof buf) <= 0) continue;
+        int r, g, b;
+        if (std::sscanf(buf, "%d %d %d", &r, &g, &b) != 3) continue;
+        if (r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255) continue;
+        C().value[static_cast<size_t>(i)] = RGB(r, g, b);
+        DropBrush(i);
+    }
+}
+
+HBRUSH SysColorBrush(int index) {
+    if (index < 0 || index >= kCount) index = COLOR_WINDOW;
+    HBRUSH& b = C().brush[static_cast<size_t>(index)];
+    if (!b) b = CreateSolidBrush(C().value[static_cast<size_t>(index)]);
+    return b;
+}
+
+}  // namespace user
+
+using namespace user;
+
+extern "C" {
+
+COLORREF GetSysColor(int index) {
+    if (index < 0 || index >= kCount) return 0;
+    return C().value[static_cast<size_t>(index)];
+}
+
+void SetSysColors(int count, const int FAR* indices, const COLORREF FAR* colors) {
+    if (count <= 0 || !indices || !colors) return;
+    for (int i = 0; i < count; ++i) {
+        int k = indices[i];
+        if (k < 0 || k >= kCount) continue;
+        C().value[static_cast<size_t>(k)] = colors[i] & 0xFFFFFF;
+        DropBrush(k);
+    }
+    std::vector<HWND> tops = TopLevels();
+    for (HWND t : tops)
+        if (W(t)) SendMessage(t, WM_SYSCOLORCHANGE, 0, 0);
+    for (HWND t : tops)
+        if (W(t)) InvalidateRect(t, nullptr, TRUE);
+}
+
+}  // extern "C"
