@@ -147,6 +147,7 @@ void FreeWindowMenu(Wnd* w);
 
 // Minimised windows (minimize.cpp).
 void ShowIconic(Wnd* w, bool on);
+void PushDesktopIcon(Wnd* w);  // the class icon as the desktop's picture of the window
 
 // Caret (caret.cpp).
 void CaretWindowGone(HWND hwnd);
