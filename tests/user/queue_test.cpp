@@ -155,3 +155,32 @@ TEST(Windows, FindWindowPrefersLocalWindowsThenAsksTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Painting, ParentDcClassesDrawPastTheirClientAreaOthersAreClipped) {
+    for (UINT style : {static_cast<UINT>(CS_PARENTDC), 0u}) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.style = style;
+        std::string name = "clip" + std::to_string(style);
+        wc.lpszClassName = name.c_str();
+        RegisterClass(&wc);
+        HWND top = CreateWindow("recorder", "clip", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60, 0, 0, 0, nullptr);
+        HWND child = CreateWindow(name.c_str(), "", WS_CHILD | WS_VISIBLE, 20, 20, 10, 10, top, 1, 0, nullptr);
+        probe::Pump();
+        HDC dc = GetDC(child);
+        RECT outside{-10, -10, 0, 0};  // above and left of the child, on the parent
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &outside, red);
+        ReleaseDC(child, dc);
+        HDC pdc = GetDC(top);
+        COLORREF at = GetPixel(pdc, 15, 15);
+        ReleaseDC(top, pdc);
+        EXPECT_EQ(at == RGB(255, 0, 0), style == CS_PARENTDC) << "class style " << style;
+        DeleteObject(red);
+        DestroyWindow(top);
+    }
+}
+
+}  // namespace
