@@ -42,6 +42,9 @@ public:
     virtual void ShowNative(uint32_t id, bool visible) = 0;
     virtual void RaiseNative(uint32_t id) = 0;
     virtual void SetTitle(uint32_t id, const std::string& title) = 0;
+    // The picture the desktop shows for the window (task bar, switcher): w*h pixels 0xAARRGGBB,
+    // row-major. Drivers without such a thing ignore it.
+    virtual void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) {}
     // Shows what changed in the surface (called before the task blocks).
     virtual void Present(uint32_t id, const RECT& dirty) = 0;
 

@@ -82,6 +82,7 @@ HWND CreateDialogWindow(const std::string& caption, DWORD style, RECT client, HW
     info->owner = owner;
     info->font = font;
     info->ownFont = ownFont;
+    info->owned = ownFont ? font : 0;
     info->baseX = baseX;
     info->baseY = baseY;
     style &= ~static_cast<DWORD>(WS_VISIBLE);
@@ -301,8 +302,8 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY:
-        if (d->ownFont && d->font) DeleteObject(d->font);
-        d->font = 0;
+        if (d->owned) DeleteObject(d->owned);
+        d->owned = d->font = 0;
         return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_SETFONT: d->font = wParam; return 0;
     case WM_GETFONT: return d->font;

@@ -134,7 +134,15 @@ void ConvertMouse(const display::InputEvent& e) {
     if (!h) return;
     if (e.kind == K::MouseDown) {
         HWND top = TopLevelOf(h);
-        if (Disabled(top)) return;
+        if (Disabled(top)) {
+            // A click on a window that a modal dialog or message box disabled brings that box up.
+            for (HWND t : TopLevels())
+                if (Wnd* o = W(t); o && o->owner == top && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) {
+                    ActivateTopLevel(t, WA_CLICKACTIVE);
+                    break;
+                }
+            return;
+        }
         if (GetActiveWindow() != top) ActivateTopLevel(top, WA_CLICKACTIVE);
         if (!W(h)) return;
     }

@@ -70,3 +70,29 @@ HWND IconicAt(POINT p) {
 }
 
 }  // namespace user
+
+namespace user {
+
+void PushDesktopIcon(Wnd* w) {
+    if (!w || w->parent || !w->native || !w->cls->icon) return;
+    constexpr int kSize = 32;
+    // Drawn on black and on white: where the two agree the icon is opaque.
+    gdi::Surface* s[2] = {gdi::CreateSurface(kSize, kSize), gdi::CreateSurface(kSize, kSize)};
+    RECT all{0, 0, kSize, kSize};
+    for (int i = 0; i < 2; ++i) {
+        HDC dc = gdi::CreateSurfaceDC(s[i], {0, 0}, all);
+        if (!dc) continue;
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(i ? WHITE_BRUSH : BLACK_BRUSH)));
+        DrawIcon(dc, 0, 0, w->cls->icon);
+        gdi::DeleteSurfaceDC(dc);
+    }
+    std::vector<uint32_t> argb(kSize * kSize);
+    const uint32_t* a = gdi::SurfacePixels(s[0]);
+    const uint32_t* b = gdi::SurfacePixels(s[1]);
+    for (int i = 0; i < kSize * kSize; ++i) argb[static_cast<size_t>(i)] = a[i] == b[i] ? (0xFF000000u | a[i]) : 0;
+    display::Current().SetIcon(w->native, argb.data(), kSize, kSize);
+    gdi::DestroySurface(s[0]);
+    gdi::DestroySurface(s[1]);
+}
+
+}  // namespace user

@@ -150,6 +150,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, 
         TopLevels().insert(TopLevels().begin(), h);
         raw->surface = gdi::CreateSurface(std::max(cw, 1), std::max(ch, 1));
         raw->native = display::Current().CreateNative(raw->surface, x, y, raw->text);
+        PushDesktopIcon(raw);
     }
 
     CREATESTRUCT cs{};

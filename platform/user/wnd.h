@@ -41,6 +41,7 @@ struct DlgInfo {
     HWND shownDefault = 0;  // the push button drawn as the default one now
     HFONT font = 0;
     bool ownFont = false;
+    HFONT owned = 0;  // the font the dialog manager made for it, deleted with it
     int baseX = 8, baseY = 16;  // dialog base units of the dialog's font
 };
 struct Menu;
@@ -146,6 +147,7 @@ void FreeWindowMenu(Wnd* w);
 
 // Minimised windows (minimize.cpp).
 void ShowIconic(Wnd* w, bool on);
+void PushDesktopIcon(Wnd* w);  // the class icon as the desktop's picture of the window
 
 // Caret (caret.cpp).
 void CaretWindowGone(HWND hwnd);

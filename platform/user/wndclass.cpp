@@ -142,7 +142,10 @@ WORD SetClassWord(HWND hwnd, int index, WORD value) {
     // The class icon shows on minimised windows of the class.
     if (index == GCW_HICON)
         for (HWND t : TopLevels())
-            if (Wnd* o = W(t); o && o->cls == c && (o->style & WS_MINIMIZE)) ShowIconic(o, true);
+            if (Wnd* o = W(t); o && o->cls == c) {
+                if (o->style & WS_MINIMIZE) ShowIconic(o, true);
+                PushDesktopIcon(o);
+            }
     return old;
 }
 
