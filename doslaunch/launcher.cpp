@@ -102,6 +102,13 @@ void FATALERROR(int code)
     exit(code);
 }
 
+static int ISPROGRAM(const char *path)
+{
+    struct stat st;
+
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
 /* The program WIN: along PATH first, as a command interpreter would find it, then beside this
    executable, where the build tree and an installation put it. */
 static int FINDWIN(char *out, size_t size)
@@ -118,7 +125,7 @@ static int FINDWIN(char *out, size_t size)
             snprintf(out, size, "./%s", szWin);
         else
             snprintf(out, size, "%.*s/%s", (int)length, path, szWin);
-        if (access(out, X_OK) == 0)
+        if (ISPROGRAM(out))
             return 1;
         path = end ? end + 1 : NULL;
     }
@@ -131,7 +138,7 @@ static int FINDWIN(char *out, size_t size)
         return 0;
     slash[1] = 0;
     snprintf(out, size, "%s%s", self, szWin);
-    return access(out, X_OK) == 0;
+    return ISPROGRAM(out);
 }
 
 /* Runs the command's words as WIN's arguments, without a command interpreter, so that

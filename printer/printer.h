@@ -75,4 +75,7 @@ void CHECKDEVMODE(LPCSTR lpDevice);
 /* 1, 2 or 3 from the setup entries that the loaded driver module exports. */
 int16_t DRIVERLEVEL(LPCSTR lpDriver);
 
+/* Runs the current driver's setup dialog, owned by hDlg; a confirmed result becomes hDevMode. */
+void GETPRINTERINITDATA(HWND hDlg);
+
 #endif

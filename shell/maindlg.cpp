@@ -154,6 +154,17 @@ static void ABOUTCOMMAND(HWND hDlg, LPCSTR lpTemplate)
     FreeProcInstance(lpfnAbout);
 }
 
+static void OPTIONSCOMMAND(HWND hDlg)
+{
+    FARPROC lpfnPageFormat = MakeProcInstance(TOFARPROC(PAGEFORMATDLGPROC), hInstMain);
+    if (lpfnPageFormat) {
+        DialogBox(hInstMain, "PageFormatBox", hDlg, FROMFARPROC(DLGPROC, lpfnPageFormat));
+        FreeProcInstance(lpfnPageFormat);
+    }
+    /* Recomputed whether or not the dialog stored anything. */
+    SETUPPAGE(printerInfo.hdcPrinter);
+}
+
 static BOOL MAINCOMMAND(HWND hDlg, WPARAM wParam, LPARAM lParam)
 {
     switch (wParam) {
@@ -190,12 +201,13 @@ static BOOL MAINCOMMAND(HWND hDlg, WPARAM wParam, LPARAM lParam)
         DEFAULTCOMMAND(hDlg);
         return FALSE;
     case IDC_SETUP:
+        GETPRINTERINITDATA(hDlg);
+        return FALSE;
     case IDC_FONTS:
         /* FIXME: the driver setup and font dialogs are not built yet. */
         return FALSE;
     case IDC_OPTIONS:
-        /* FIXME: the page options dialog is not built yet; the layout is still recomputed. */
-        SETUPPAGE(printerInfo.hdcPrinter);
+        OPTIONSCOMMAND(hDlg);
         return FALSE;
     case IDC_ABOUT:
         ABOUTCOMMAND(hDlg, "ABOUTBOX");

@@ -84,4 +84,20 @@ BOOL HOOKCTLREPAINT(HWND hDlg, WPARAM wParam, LPARAM lParam);
 void HOOKRESETCOLORS(void);
 void HOOKDRAWBMBUTTON(const DRAWITEMSTRUCT FAR *lpdis);
 
+/* The page options dialog. */
+#define IDC_HEADERTEXT 8023
+#define IDC_LEFTMARGIN 8025
+#define IDC_RIGHTMARGIN 8026
+#define IDC_TOPMARGIN 8027
+#define IDC_BOTTOMMARGIN 8028
+#define IDC_EXPANDTABS 8034
+#define IDC_TABSIZE 9035
+#define IDC_LINESPERPAGE 8036
+
+BOOL PAGEFORMATDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+/* 1 margins fit; 0 the two of one direction leave no room; -id of the first field at fault. */
+int16_t CHECKMARGINS(HWND hDlg);
+/* The same check over the texts of Left, Right, Top and Bottom. */
+int16_t CHECKMARGINTEXTS(LPCSTR FAR *lplpText);
+
 #endif

@@ -99,6 +99,18 @@ bool HasPendingWork() {
 
 LRESULT DeliverIncoming(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool send) {
     if (!W(hwnd)) return 0;
+    if (msg == WM_SYSCOLORCHANGE) {
+        // Each process holds its own system colours: the program that changed them kept them in
+        // WIN.INI. Take them from there and tell every top-level window, as SetSysColors does.
+        LoadColorsFromProfile();
+        for (HWND t : TopLevels()) {
+            if (!W(t)) continue;
+            if (send) SendMessage(t, msg, wParam, lParam);
+            else PostMessage(t, msg, wParam, lParam);
+            InvalidateRect(t, nullptr, TRUE);
+        }
+        return send ? 0 : 1;
+    }
     if (!send) return PostMessage(hwnd, msg, wParam, lParam);
     ++Q().incomingSends;
     LRESULT r = SendMessage(hwnd, msg, wParam, lParam);

@@ -114,6 +114,14 @@ TEST(RealInput, TheDroppedListTakesAClickFromAnotherWindow) {
     EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(Text(cb), "b.txt");
     EXPECT_EQ(host.Notifications(cb, CBN_SELCHANGE), 1);
+    // Alt+Down opens it from the keyboard, Esc closes it.
+    Press(VK_DOWN, display::kAlt);
+    EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0)) << "Alt+Down";
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+    Press(VK_F4);
+    EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0)) << "F4";
+    Press(VK_F4);
     // Open again and click on the parent far from the list: it closes and nothing changes.
     ClickAt(OnScreen(cb, rc.right - 4, rc.bottom / 2));
     ASSERT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));

@@ -131,7 +131,8 @@ TEST_F(Launcher, FailingWinEndsWith253AfterTheLoadingBanner)
     EXPECT_EQ(r.out, Banners(false));
     EXPECT_EQ(r.err, "Error - error code 253. Terminating\n");
 
-    fs::remove(dir_ / "bin" / "WIN");  // and no WIN to be found at all
+    fs::remove(dir_ / "bin" / "WIN");  // and no WIN to be found at all, only a folder of that name
+    fs::create_directory(dir_ / "bin" / "WIN");
     r = Run({"report.txt"});
     EXPECT_EQ(r.status, 253);
     EXPECT_EQ(r.out, Banners(false));

@@ -1,5 +1,5 @@
-// The look over real GDI and a recording stand-in for the window manager's few calls it makes:
-// system colours, window geometry, class and style lookups, window contexts and posted messages.
+// Frames and bitmap buttons over real GDI, with the window manager's few calls answered by the
+// test: any class, style and context a case needs, contexts with an origin of their own.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -150,114 +150,6 @@ protected:
 };
 HINSTANCE Look::library_ = 0;
 
-TEST_F(Look, ResetColorsKeepsOneGenerationAndFollowsTheSystemColours)
-{
-    int before = GdiObjectCount();
-    RESETCOLORS();
-    int first = GdiObjectCount();
-    EXPECT_EQ(first - before, 6);  // pattern bitmap, pattern brush, four solid brushes
-    RESETCOLORS();
-    EXPECT_EQ(GdiObjectCount(), first);
-
-    for (int k = 0; k < 7; k++) {
-        EXPECT_EQ(lookScheme.entry[k].crBack, k == 5 ? kCaption : kFace) << k;
-        EXPECT_EQ(lookScheme.entry[k].crText, k == 5 ? kFrame : kText) << k;
-        ASSERT_NE(lookScheme.entry[k].hbrBack, 0) << k;
-        bool pattern = k == 3 || k == 4 || k == 6;
-        EXPECT_EQ(lookScheme.entry[k].hbrBack == lookScheme.hbrPattern, pattern) << k;
-        if (!pattern) {
-            LOGBRUSH lb;
-            ASSERT_EQ(GetObject(lookScheme.entry[k].hbrBack, sizeof lb, &lb), (int)sizeof lb);
-            EXPECT_EQ(lb.lbStyle, (UINT)BS_SOLID);
-            EXPECT_EQ(lb.lbColor, k == 5 ? kScroll : kFace) << k;
-            for (int j = 0; j < k; j++)
-                EXPECT_NE(lookScheme.entry[k].hbrBack, lookScheme.entry[j].hbrBack) << "own brush " << k;
-        }
-    }
-    // The pattern brush paints the library's pattern whatever the system colours are.
-    {
-        Canvas c(16, 16);
-        RECT rc = {0, 0, 16, 16};
-        SetBrushOrg(c.hdc, 3, 3);
-        FillRect(c.hdc, &rc, lookScheme.hbrPattern);
-        for (int y = 0; y < 16; y++)
-            for (int x = 0; x < 16; x++)
-                EXPECT_EQ(c.At(x, y), x % 2 == 0 && y % 2 == 0 ? kWhite : RGB(192, 192, 192)) << x << "," << y;
-    }
-    g_colours[COLOR_BTNFACE] = RGB(200, 100, 50);
-    RESETCOLORS();
-    EXPECT_EQ(GdiObjectCount(), first);
-    for (int k : {0, 1, 2, 3, 4, 6})
-        EXPECT_EQ(lookScheme.entry[k].crBack, RGB(200, 100, 50)) << k;
-    DELETESCHEME();
-    EXPECT_EQ(GdiObjectCount(), before);
-}
-
-TEST_F(Look, ResetColorsWithoutTheLibraryLeavesThePatternKindsWithoutBrush)
-{
-    hLibrary = 2;  // what a failed load returns
-    RESETCOLORS();
-    EXPECT_EQ(lookScheme.hbmPattern, 0);
-    EXPECT_EQ(lookScheme.hbrPattern, 0);
-    for (int k = 0; k < 7; k++)
-        EXPECT_EQ(lookScheme.entry[k].hbrBack != 0, !(k == 3 || k == 4 || k == 6)) << k;
-}
-
-TEST_F(Look, CtlColorSetsTheContextAlignsTheBrushToTheDialogAndPostsOneRepaint)
-{
-    RESETCOLORS();
-    Canvas c(4, 4);
-    const HWND ctl = 41;
-    g_windows[ctl] = {kDlg, 77, "edit", 0, 140, 90, 50, 20, 52, 22, 0};
-    for (int k = 0; k < 7; k++)
-        for (int startMode : {TRANSPARENT, OPAQUE}) {
-            SetBkMode(c.hdc, startMode);
-            SetBrushOrg(c.hdc, 0, 0);
-            LPARAM lParam = MAKELPARAM(ctl, k);
-            DWORD r = CTLCOLOR(kDlg, c.hdc, lParam);
-            int wantMode = k == 0 ? startMode : k == 4 ? OPAQUE : TRANSPARENT;
-            EXPECT_EQ(GetBkMode(c.hdc), wantMode) << k;
-            EXPECT_EQ(GetBkColor(c.hdc), lookScheme.entry[k].crBack) << k;
-            EXPECT_EQ(GetTextColor(c.hdc), lookScheme.entry[k].crText) << k;
-            EXPECT_EQ(LOWORD(r), lookScheme.entry[k].hbrBack) << k;
-            EXPECT_EQ(HIWORD(r), 0) << k;
-            DWORD org = GetBrushOrg(c.hdc);
-            EXPECT_EQ(LOWORD(org), 100) << k;  // the dialog's client origin, not the control's
-            EXPECT_EQ(HIWORD(org), 60) << k;
-            ASSERT_EQ(g_posted.size(), 1u) << k;
-            EXPECT_EQ(g_posted[0].hwnd, kDlg);
-            EXPECT_EQ(g_posted[0].msg, (UINT)WM_COMMAND);
-            EXPECT_EQ(g_posted[0].wParam, ID_CTLREPAINT);
-            EXPECT_EQ(g_posted[0].lParam, lParam);
-            g_posted.clear();
-        }
-    // The origin follows the dialog when it moves.
-    g_windows[kDlg].x = 130;
-    CTLCOLOR(kDlg, c.hdc, MAKELPARAM(ctl, CTLCOLOR_STATIC));
-    EXPECT_EQ(LOWORD(GetBrushOrg(c.hdc)), 130);
-    g_posted.clear();
-
-    // An unknown kind: nothing set, nothing posted.
-    SetBkMode(c.hdc, OPAQUE);
-    SetTextColor(c.hdc, RGB(9, 9, 9));
-    EXPECT_EQ(CTLCOLOR(kDlg, c.hdc, MAKELPARAM(ctl, 7)), 0u);
-    EXPECT_EQ(GetBkMode(c.hdc), OPAQUE);
-    EXPECT_EQ(GetTextColor(c.hdc), RGB(9, 9, 9));
-    EXPECT_TRUE(g_posted.empty());
-}
-
-TEST_F(Look, CtlColorWithoutPatternStillPostsTheRepaint)
-{
-    hLibrary = 0;
-    RESETCOLORS();
-    Canvas c(4, 4);
-    for (int k : {3, 4, 6}) {
-        EXPECT_EQ(CTLCOLOR(kDlg, c.hdc, MAKELPARAM(kDlg, k)), 0u) << k;
-        EXPECT_EQ(g_posted.size(), 1u) << k;
-        g_posted.clear();
-    }
-}
-
 TEST_F(Look, CtlRepaintDrawsTheChosenFrameOnTheChosenWindow)
 {
     // Each case: what asks (kind, class, style) and which window shows which frame, told by
@@ -301,8 +193,9 @@ TEST_F(Look, CtlRepaintDrawsTheChosenFrameOnTheChosenWindow)
         EXPECT_EQ(on.At(w - 1, 0), c.topRight) << c.kind << " " << c.cls << " " << c.style;
         EXPECT_EQ(on.At(-1, -1), c.outside) << c.kind << " " << c.cls << " " << c.style;
         EXPECT_EQ(off.At(0, 0), kBlue) << "the other window is left alone: " << c.cls;
-        if (!c.drawn)
+        if (!c.drawn) {
             EXPECT_EQ(on.At(5, 5), kBlue);
+        }
         g_windows.erase(hwnd);
     }
 }
@@ -350,33 +243,6 @@ TEST_F(Look, BitmapButtonIsTheFaceStretchedOverTheButton)
     EXPECT_EQ(c.At(2, 2), RGB(128, 128, 128));      // pressed face
     EXPECT_EQ(c.At(121, 73), RGB(192, 192, 192));
     EXPECT_EQ(Beeps(), 0);
-}
-
-TEST_F(Look, BitmapButtonWithoutItsFaceBeepsOncePerPaintAndDrawsNothing)
-{
-    const HWND button = 46;
-    g_windows[button] = {kDlg, 1, "button", 0x0B, 110, 70, 63, 39, 63, 39, 0};
-    Canvas c(63, 39);
-    int objects = GdiObjectCount();
-
-    hLibrary = 0;  // the library did not load
-    for (UINT state : {0u, (UINT)ODS_FOCUS, (UINT)ODS_SELECTED, (UINT)ODS_DISABLED}) {
-        DRAWITEMSTRUCT dis = Item(button, c.hdc, 1, ODA_DRAWENTIRE, state);
-        DRAWBMBUTTON(&dis);
-        EXPECT_EQ(Beeps(), 1) << state;
-    }
-    hLibrary = library_;
-    DRAWITEMSTRUCT dis = Item(button, c.hdc, 4, ODA_DRAWENTIRE, 0);  // an id without faces
-    DRAWBMBUTTON(&dis);
-    EXPECT_EQ(Beeps(), 1);
-    dis = Item(button, c.hdc, 1, 0x08, 0);  // nothing to draw: no beep either
-    DRAWBMBUTTON(&dis);
-    EXPECT_EQ(Beeps(), 0);
-
-    EXPECT_EQ(GdiObjectCount(), objects);
-    for (int y = -3; y < 42; y++)
-        for (int x = -3; x < 66; x++)
-            ASSERT_EQ(c.At(x, y), kBlue) << x << "," << y;
 }
 
 }  // namespace

@@ -269,32 +269,6 @@ TEST_F(Look, CtlRepaintFramesTheControlThatAskedAndNothingElse)
     EXPECT_EQ(GdiObjectCount(), objects);
 }
 
-TEST_F(Look, BitmapButtonIsTheFaceStretchedOverTheButton)
-{
-    // 126 x 78: the face at twice its size.
-    HWND button = CreateWindow("LookTest", "", WS_CHILD | WS_VISIBLE, 10, 10, 126, 78, dlg_, (HMENU)1, 0, nullptr);
-    MemDC dc(126, 78, RGB(0, 0, 255));
-    DRAWITEMSTRUCT dis = {};
-    dis.CtlType = ODT_BUTTON;
-    dis.CtlID = 1;
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.hwndItem = button;
-    dis.hDC = dc.hdc;
-    int objects = GdiObjectCount();
-    EXPECT_EQ(DRAWBMBUTTON(&dis), 0);
-    EXPECT_EQ(GdiObjectCount(), objects);
-    EXPECT_EQ(GetPixel(dc.hdc, 0, 0), RGB(0, 0, 0));
-    EXPECT_EQ(GetPixel(dc.hdc, 125, 77), RGB(0, 0, 0));
-    EXPECT_EQ(GetPixel(dc.hdc, 2, 2), RGB(255, 255, 255));    // face pixel (1, 1): raised
-    EXPECT_EQ(GetPixel(dc.hdc, 121, 73), RGB(128, 128, 128)); // face pixel (60, 36)
-
-    dis.itemAction = ODA_SELECT;
-    dis.itemState = ODS_SELECTED | ODS_FOCUS;
-    DRAWBMBUTTON(&dis);
-    EXPECT_EQ(GetPixel(dc.hdc, 2, 2), RGB(128, 128, 128));    // pressed face
-    EXPECT_EQ(Beeps(), 0);
-}
-
 TEST_F(Look, BitmapButtonWithoutItsFaceBeepsOncePerPaintAndDrawsNothing)
 {
     HWND button = CreateWindow("LookTest", "", WS_CHILD | WS_VISIBLE, 10, 10, 63, 39, dlg_, (HMENU)1, 0, nullptr);

@@ -126,9 +126,7 @@ TEST_F(DriverTest, SetupEntriesGiveTheDriverLevels) {
         {"PDF", true, false},
         {"PSCRIPT", true, false},
         {"PNGPRN", false, false},
-#ifdef PRINT_HAVE_DIALOGS
         {"TTY", false, true},
-#endif
     };
     for (const Case& c : cases) {
         HINSTANCE mod = LoadLibrary((std::string(c.driver) + ".DRV").c_str());

@@ -88,12 +88,10 @@ protected:
         unsetenv("OST_RECORD_LOG");
         SetPorts("OUT:=dir:" + (root_ / "out").string() + "\n");
         kernel::TakeEvents();
-#ifdef PRINT_HAVE_DIALOGS
         // Nobody sits at this headless screen: the spooler's own box is answered as a user would.
         answer_ = kernel::AddIdleHook([] {
             if (HWND box = FindWindow(nullptr, "Print Spooler")) PostMessage(box, WM_COMMAND, IDOK, 0);
         });
-#endif
     }
     void TearDown() override {
         if (answer_) kernel::RemoveIdleHook(answer_);

@@ -217,9 +217,7 @@ TEST_F(SpoolerTest, FailedDeliveryKeepsTheSpooledDocument) {
         }
     }
     EXPECT_EQ(jobs_logged, 1);
-#ifdef PRINT_HAVE_DIALOGS
     EXPECT_EQ(boxes, 1);
-#endif
     // Deleting the failed job removes the kept data.
     ASSERT_TRUE(print::DeleteJob(jobs[0].id));
     EXPECT_FALSE(fs::exists(kept));

@@ -15,13 +15,9 @@ __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* 
 
 __attribute__((visibility("default"))) int ExtDeviceMode(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device,
                                                          LPCSTR port, LPDEVMODE in, LPCSTR profile, WORD mode) {
-#ifdef PRINT_HAVE_DIALOGS
     print::SetupPrompt prompt = [](HWND o, HINSTANCE m, print::PageSettings& s) {
         return print::RunPageSetupDialog(o, m ? m : GetModuleHandle("PSCRIPT"), s);
     };
-#else
-    print::SetupPrompt prompt;  // no dialog manager in this build: a prompt is cancelled
-#endif
     return print::ExtDeviceModeImpl(owner, module, out, device, port, in, profile, mode, prompt);
 }
 }

@@ -165,10 +165,8 @@ __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* 
     return new TtyDevice(device ? device : "", port ? port : "", print::ReadTtySettings(device));
 }
 
-#ifdef PRINT_HAVE_DIALOGS
 __attribute__((visibility("default"))) void DEVICEMODE(HWND owner, HINSTANCE module, LPCSTR device, LPCSTR port) {
     print::RunTtySetupDialog(owner, module ? module : GetModuleHandle("TTY"), device);
 }
-#endif
 
 }

@@ -16,7 +16,7 @@ void BroadcastSysColorChange() {
     int timeout = session::RequestTimeoutMs();
     for (const auto& e : registry->Live()) {
         if (e.pid == ::getpid()) continue;
-        // A program's first top-level window is its main one, which rebuilds what the colours feed.
+        // Any one window of a program stands for all of them: its USER tells the others.
         session::wire::Packet find;
         find.kind = session::wire::Kind::Find;
         auto found = session::CallOne(e.socket, find, timeout);

@@ -9,9 +9,7 @@
 
 #include "commandline.h"
 #include "win/dosentry.h"
-#ifdef PRINTMAN_HAVE_WINDOW
 #include "window.h"
-#endif
 
 namespace {
 
@@ -33,10 +31,6 @@ extern "C" int DosMain(int argc, char** argv) {
 
 int PASCAL WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmdline, int show) {
     std::vector<std::string> args = SplitLine(cmdline);
-#ifdef PRINTMAN_HAVE_WINDOW
     if (args.empty()) return printman::RunWindow(inst);
-#else
-    if (args.empty()) args.push_back("--list");
-#endif
     return printman::RunCommandLine(args, stdout, stderr);
 }

@@ -121,6 +121,12 @@ void ShowDropDown(HWND hwnd, Combo& c, bool show) {
         c.dropped = false;
         if (GetCapture() == c.list) ReleaseCapture();
         ShowWindow(c.list, SW_HIDE);
+        // A desktop may have handed the keyboard to the list's own window when it appeared: bring
+        // the combo box's window forward again, so that its keys keep coming.
+        HWND top = hwnd;
+        while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+        if (top && top == GetActiveWindow())
+            SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
 }

@@ -126,7 +126,8 @@ void PlaceCaret(HWND hwnd, Edit& e) {
     if (!e.focus) return;
     Measure m(hwnd, e.font);
     int x = TextArea(hwnd).left + m.Width(e.text, e.scroll, e.caret);
-    SetCaretPos(x, TextTop(hwnd, m.Height()));
+    // In the blank column that ends the glyph before, so the caret never hides a thin first stroke.
+    SetCaretPos(x - 1, TextTop(hwnd, m.Height()));
 }
 
 void DrawRun(HDC hdc, int& x, int y, const RECT& clip, const std::string& s, int from, int to) {
