@@ -64,6 +64,8 @@ pid_t spawn(const std::string& path, const std::string& args, UINT show) {
     std::vector<std::string> env_strings;
     for (char** e = environ; e && *e; ++e) {
         if (std::strncmp(*e, "WIN_SESSION=", 12) == 0 || std::strncmp(*e, "WIN_CMDSHOW=", 12) == 0) continue;
+        // The automation socket is the starting program's; a started one would take its path over.
+        if (std::strncmp(*e, "WIN_AUTOMATION=", 15) == 0) continue;
         env_strings.push_back(*e);
     }
     env_strings.push_back("WIN_SESSION=1");
