@@ -1,6 +1,7 @@
 // The main dialog's Options, Setup and Fonts, driven as a user would, with their effect on the PDF.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/e2e/ostrel.h"
 
@@ -19,7 +20,8 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
     app->WaitIdle();
     EXPECT_TRUE(Focused(*app, opt, 8023));
     ExpectPointerOn(opt, 1);
-    EXPECT_NE(app->Control(opt, 8036).get("text").as_string(), "0");
+    std::string lines = app->Control(opt, 8036).get("text").as_string();
+    EXPECT_GT(std::atoi(lines.c_str()), 0);
 
     // the header's text is all selected: typing replaces it
     app->Type("Top &p");
@@ -36,8 +38,19 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
     EXPECT_EQ(app->FindWindowByTitle("Print File Options"), opt);
     EXPECT_TRUE(Focused(*app, opt, 8025));
 
+    // the margin fields do not scroll: they take only what fits
+    app->Key("alt+l");
+    app->Type("1111111111111111");
+    app->WaitIdle();
+    std::string left = app->Control(opt, 8025).get("text").as_string();
+    EXPECT_FALSE(left.empty());
+    EXPECT_LT(left.size(), 16u);
+
     app->Key("alt+l");
     app->Type("1");
+    app->WaitIdle();
+    app->Key("alt+t");
+    app->Type("2");
     app->WaitIdle();
     app->Click(opt, 1);
     app->WaitIdle();
@@ -64,6 +77,7 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
     app->WaitIdle();
     EXPECT_EQ(app->Control(opt, 8023).get("text").as_string(), "Top &p");
     EXPECT_EQ(app->Control(opt, 8025).get("text").as_string(), "1");
+    EXPECT_EQ(app->Control(opt, 8027).get("text").as_string(), "2");
     app->Key("esc");
     app->WaitIdle();
     app->Click(dlg, 2);

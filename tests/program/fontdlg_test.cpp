@@ -142,11 +142,15 @@ TEST_F(FontDialog, PickingAFaceSelectsItsFirstHeightAndOrsItsPitch)
     fontChoice.bPitchFamily = 0;
     Open();
     EXPECT_EQ(Checked(IDC_VARIABLE, IDC_PITCHDEFAULT), IDC_VARIABLE);
+    CheckRadioButton(hDlg, IDC_PROOF, IDC_QUALITYDEFAULT, IDC_PROOF);
+    CheckDlgButton(hDlg, IDC_ITALIC, 1);
     PickFace(1);
     EXPECT_EQ(fontChoice.lFace, 1);
     EXPECT_EQ(Items(IDC_HEIGHTS).size(), 4u);
     EXPECT_EQ(Selected(IDC_HEIGHTS), 0);
+    // the face's own quality and the style of its last size replace what was shown
     EXPECT_EQ(Checked(IDC_PROOF, IDC_QUALITYDEFAULT), IDC_QUALITYDEFAULT);
+    EXPECT_FALSE(IsDlgButtonChecked(hDlg, IDC_ITALIC));
     // the face's fixed pitch joins the variable one: a mix shows as Default
     EXPECT_EQ(fontChoice.bPitch, 3);
     EXPECT_EQ(Checked(IDC_VARIABLE, IDC_PITCHDEFAULT), IDC_PITCHDEFAULT);
