@@ -75,6 +75,25 @@ void CHECKDEVMODE(LPCSTR lpDevice);
 /* 1, 2 or 3 from the setup entries that the loaded driver module exports. */
 int16_t DRIVERLEVEL(LPCSTR lpDriver);
 
+/* The font dialog and its enumeration of the printer's faces and sizes. */
+#define IDC_FACES 8008
+#define IDC_HEIGHTS 31
+#define IDC_ITALIC 8009
+#define IDC_UNDERLINE 8010
+#define IDC_STRIKEOUT 8011
+#define IDC_PROOF 8012
+#define IDC_DRAFT 8013
+#define IDC_QUALITYDEFAULT 8014
+#define IDC_VARIABLE 8015
+#define IDC_FIXED 8016
+#define IDC_PITCHDEFAULT 8017
+
+BOOL FONTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+/* lData's low word: 0 collects faces, 1 sizes; 0 returned stops the enumeration. */
+int ENUMFUNC(const LOGFONT *lpLogFont, const TEXTMETRIC *lpMetrics, int nFontType, LPARAM lData);
+void LOADFACES(HWND hDlg);
+void LOADSIZES(HWND hDlg, LONG lIndex);
+
 /* Runs the current driver's setup dialog, owned by hDlg; a confirmed result becomes hDevMode. */
 void GETPRINTERINITDATA(HWND hDlg);
 

@@ -154,6 +154,20 @@ static void ABOUTCOMMAND(HWND hDlg, LPCSTR lpTemplate)
     FreeProcInstance(lpfnAbout);
 }
 
+static void FONTSCOMMAND(HWND hDlg)
+{
+    FARPROC lpfnFont = MakeProcInstance(TOFARPROC(FONTDLGPROC), hInstMain);
+    if (!lpfnFont)
+        return;
+    if (DialogBox(hInstMain, "SelectFont", hDlg, FROMFARPROC(DLGPROC, lpfnFont))) {
+        printerInfo.bUseDefault = 0;
+        fontChoice.bNoFontChosen = 0;
+        SETUPPAGE(printerInfo.hdcPrinter);
+        SetDlgItemText(hDlg, IDC_FACE, fontChoice.szFace);
+    }
+    FreeProcInstance(lpfnFont);
+}
+
 static void OPTIONSCOMMAND(HWND hDlg)
 {
     FARPROC lpfnPageFormat = MakeProcInstance(TOFARPROC(PAGEFORMATDLGPROC), hInstMain);
@@ -204,7 +218,7 @@ static BOOL MAINCOMMAND(HWND hDlg, WPARAM wParam, LPARAM lParam)
         GETPRINTERINITDATA(hDlg);
         return FALSE;
     case IDC_FONTS:
-        /* FIXME: the driver setup and font dialogs are not built yet. */
+        FONTSCOMMAND(hDlg);
         return FALSE;
     case IDC_OPTIONS:
         OPTIONSCOMMAND(hDlg);

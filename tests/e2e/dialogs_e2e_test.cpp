@@ -1,4 +1,8 @@
 // The main dialog's Options, Setup and Fonts, driven as a user would, with their effect on the PDF.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 #include "tests/e2e/ostrel.h"
 
 namespace e2e {
@@ -16,7 +20,8 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
     app->WaitIdle();
     EXPECT_TRUE(Focused(*app, opt, 8023));
     ExpectPointerOn(opt, 1);
-    EXPECT_NE(app->Control(opt, 8036).get("text").as_string(), "0");
+    std::string lines = app->Control(opt, 8036).get("text").as_string();
+    EXPECT_GT(std::atoi(lines.c_str()), 0);
 
     // the header's text is all selected: typing replaces it
     app->Type("Top &p");
@@ -33,8 +38,19 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
     EXPECT_EQ(app->FindWindowByTitle("Print File Options"), opt);
     EXPECT_TRUE(Focused(*app, opt, 8025));
 
+    // the margin fields do not scroll: they take only what fits
+    app->Key("alt+l");
+    app->Type("1111111111111111");
+    app->WaitIdle();
+    std::string left = app->Control(opt, 8025).get("text").as_string();
+    EXPECT_FALSE(left.empty());
+    EXPECT_LT(left.size(), 16u);
+
     app->Key("alt+l");
     app->Type("1");
+    app->WaitIdle();
+    app->Key("alt+t");
+    app->Type("2");
     app->WaitIdle();
     app->Click(opt, 1);
     app->WaitIdle();
@@ -61,10 +77,132 @@ TEST_F(Ostrel, OptionsOkStoresTheFormatAndCancelKeepsIt)
     app->WaitIdle();
     EXPECT_EQ(app->Control(opt, 8023).get("text").as_string(), "Top &p");
     EXPECT_EQ(app->Control(opt, 8025).get("text").as_string(), "1");
+    EXPECT_EQ(app->Control(opt, 8027).get("text").as_string(), "2");
     app->Key("esc");
     app->WaitIdle();
     app->Click(dlg, 2);
     EXPECT_EQ(app->Wait(), 0);
+}
+
+// Width and height in points of the PDF's first page.
+std::pair<double, double> PageSize(const fs::path& pdf)
+{
+    std::string info = Run("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+    size_t at = info.find("Page size:");
+    double w = 0, h = 0;
+    if (at != std::string::npos)
+        std::sscanf(info.c_str() + at + 10, "%lf x %lf", &w, &h);
+    return {w, h};
+}
+
+std::string NoBlanks(std::string s)
+{
+    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+    return s;
+}
+
+TEST_F(Ostrel, SetupLandscapeReachesTheNextDeviceContextOfThatPrinter)
+{
+    std::string file = WriteText("wide.txt", "hello\n");
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    ASSERT_TRUE(Enabled(8020));
+    app->Click(dlg, 8020);
+    int setup = app->WaitWindow("Printer Setup");
+    ASSERT_NE(setup, 0);
+    app->WaitIdle();
+    app->Key("alt+n");  // Landscape
+    app->Key("enter");
+    app->WaitIdle();
+    EXPECT_EQ(app->FindWindowByTitle("Printer Setup"), 0);
+
+    std::vector<json::Value> events;
+    auto print = [&]() {
+        for (auto& p : Printed())
+            fs::remove(p);
+        app->Click(dlg, 1);
+        EXPECT_TRUE(AnswerBoxes(events).empty());
+        auto pdfs = Printed();
+        return pdfs.size() == 1 ? PageSize(pdfs[0]) : std::pair<double, double>{0, 0};
+    };
+
+    // Setup itself makes no new device context
+    auto size = print();
+    EXPECT_LT(size.first, size.second);
+
+    // Default opens the same printer again, now with the confirmed settings
+    app->Click(dlg, 8021);
+    app->WaitIdle();
+    size = print();
+    EXPECT_GT(size.first, size.second);
+
+    // another printer and back: the settings were dropped at the switch
+    app->Key("alt+n");
+    app->Key("down");  // Text Printer
+    app->WaitIdle();
+    app->Key("up");    // PDF Printer
+    app->WaitIdle();
+    EXPECT_EQ(Text(8047), "PDF Printer");
+    size = print();
+    EXPECT_LT(size.first, size.second);
+}
+
+TEST_F(Ostrel, FontsOkPrintsInTheChosenFace)
+{
+    std::string file = WriteText("face.txt", "hello\n");
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    app->Click(dlg, 8007);
+    int fonts = app->WaitWindow("Select Font");
+    ASSERT_NE(fonts, 0);
+    app->WaitIdle();
+    ExpectPointerOn(fonts, 1);
+    json::Value list = app->Control(fonts, 8008);
+    std::vector<std::string> faces;
+    for (auto& v : list.get("items").items())
+        faces.push_back(v.as_string());
+    ASSERT_GE(faces.size(), 2u);
+    std::string before = Text(8006);
+    EXPECT_EQ(faces[list.get("cursel").as_int()].rfind(before, 0), 0u) << before;
+    ASSERT_NE(faces.back(), before);
+
+    app->Key("alt+n");
+    app->Key("end");  // the last face, with its first height
+    app->WaitIdle();
+    EXPECT_EQ(app->Control(fonts, 31).get("cursel").as_int(), 0);
+    app->Click(fonts, 1);
+    app->WaitIdle();
+    EXPECT_EQ(app->FindWindowByTitle("Select Font"), 0);
+    EXPECT_EQ(Text(8006), faces.back());
+
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto pdfs = Printed();
+    ASSERT_EQ(pdfs.size(), 1u);
+    std::string used = NoBlanks(e2e::Run("pdffonts '" + pdfs[0].string() + "' 2>/dev/null"));
+    EXPECT_NE(used.find(NoBlanks(faces.back())), std::string::npos) << used;
+}
+
+TEST_F(Ostrel, FontsWithoutAPrinterOnlyCancelCloses)
+{
+    WriteProfile(Profile(Out(), ""));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    app->Click(dlg, 8007);
+    int fonts = app->WaitWindow("Select Font");
+    ASSERT_NE(fonts, 0);
+    app->WaitIdle();
+    EXPECT_TRUE(app->Control(fonts, 8008).get("items").items().empty());
+    app->Click(fonts, 1);
+    std::vector<json::Value> events;
+    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"No font selected"}));
+    auto boxes = EventsOf(events, "messagebox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].get("title").as_string(), "Select Font");
+    EXPECT_EQ(boxes[0].get("style").as_int() & 0xF0, 0x30);
+    EXPECT_EQ(app->FindWindowByTitle("Select Font"), fonts);
+    app->Key("esc");
+    app->WaitIdle();
+    EXPECT_EQ(app->FindWindowByTitle("Select Font"), 0);
+    EXPECT_EQ(Text(8006), "Unknown");
 }
 
 }  // namespace
