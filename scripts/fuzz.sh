@@ -15,9 +15,11 @@ if ! command -v clang++ > /dev/null || ! command -v clang > /dev/null; then
 fi
 
 build=$here/build-fuzz
+mkdir -p "$build"
+log=$build/build.log
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DOSTREL_SANITIZE=ON -DOSTREL_FUZZ=ON > "$build.log" 2>&1 || { cat "$build.log"; exit 1; }
-cmake --build "$build" -j${FUZZ_JOBS:-8} --target "${targets[@]/#/fuzz_}" >> "$build.log" 2>&1 || { tail -40 "$build.log"; exit 1; }
+  -DOSTREL_SANITIZE=ON -DOSTREL_FUZZ=ON > "$log" 2>&1 || { cat "$log"; exit 1; }
+cmake --build "$build" -j${FUZZ_JOBS:-8} --target "${targets[@]/#/fuzz_}" >> "$log" 2>&1 || { tail -40 "$log"; exit 1; }
 
 failed=0
 for t in "${targets[@]}"; do

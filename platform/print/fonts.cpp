@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <strings.h>
 
 #include "kernel/codepage.h"
@@ -71,7 +73,7 @@ struct Match {
     int slant = FC_SLANT_ROMAN;
 };
 
-bool FindFont(const std::string& family, bool want_fixed, int weight, bool italic, Match* m) {
+bool MatchFont(const std::string& family, bool want_fixed, int weight, bool italic, Match* m) {
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (want_fixed) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
@@ -105,6 +107,25 @@ bool FindFont(const std::string& family, bool want_fixed, int weight, bool itali
     }
     FcPatternDestroy(found);
     return ok;
+}
+
+// A match takes fontconfig a good part of a millisecond and printing realizes its font on every
+// page, so answers are kept for the process, as the face list is.
+bool FindFont(const std::string& family, bool want_fixed, int weight, bool italic, Match* m) {
+    static std::mutex lock;
+    static std::map<std::tuple<std::string, bool, bool, bool>, std::optional<Match>> cache;
+    std::lock_guard<std::mutex> hold(lock);
+    auto key = std::make_tuple(family, want_fixed, weight >= FW_SEMIBOLD, italic);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        Match found;
+        std::optional<Match> answer;
+        if (MatchFont(family, want_fixed, weight, italic, &found)) answer = found;
+        it = cache.emplace(key, std::move(answer)).first;
+    }
+    if (!it->second) return false;
+    *m = *it->second;
+    return true;
 }
 
 }  // namespace

@@ -93,5 +93,35 @@ INSTANTIATE_TEST_SUITE_P(
         return n.substr(0, n.find('.'));
     });
 
+// 50 MB without a line feed: printed as 511-character pieces, each cut at the page edge, to the end.
+TEST_F(Ostrel, FiftyMegabyteLinePrintsToTheEnd)
+{
+    WriteProfile(Profile(Out(), "Text Printer,TTY,TXT:"));
+    fs::path file = dir / "oneline.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        std::string block(1 << 20, 'x');
+        for (int i = 0; i < 50; i++)
+            out << block;
+        out << "\nlast line\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(Launch({file.string()}));
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    for (int tries = 0; tries < 600 && EventsOf(events, "printjob").empty(); tries++) {
+        app->WaitIdle(60000);
+        auto now = TakeEvents();
+        events.insert(events.end(), now.begin(), now.end());
+    }
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto jobs = EventsOf(events, "printjob");
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_EQ(jobs.back().get("status").as_string(), "delivered");
+    EXPECT_GT(jobs.back().get("pages").as_int(), (50 << 20) / 511 / 80);
+    auto out = Printed();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NE(e2e::Run("tail -c 2000 '" + out[0].string() + "'").find("last line"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e
