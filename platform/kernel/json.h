@@ -41,7 +41,11 @@ public:
 
     bool as_bool(bool def = false) const { return type_ == Type::Bool ? bool_ : def; }
     double as_number(double def = 0) const { return type_ == Type::Number ? number_ : def; }
-    long long as_int(long long def = 0) const { return type_ == Type::Number ? static_cast<long long>(number_) : def; }
+    // A number outside long long's range (a request may say 1e300) is no integer: def.
+    long long as_int(long long def = 0) const {
+        return type_ == Type::Number && number_ >= -9223372036854775808.0 && number_ < 9223372036854775808.0
+                   ? static_cast<long long>(number_) : def;
+    }
     const std::string& as_string() const { static const std::string empty; return type_ == Type::String ? string_ : empty; }
 
     // Arrays

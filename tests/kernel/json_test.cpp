@@ -15,6 +15,15 @@ TEST(Json, RoundTripKeepsMemberOrderAndEscapes) {
     EXPECT_EQ(v->dump(), R"({"op":"click","hwnd":42,"double":true,"text":"a\"b\\c\né","list":[1,-2.5,null]})");
 }
 
+TEST(Json, NumbersOutsideTheIntegerRangeAreNoIntegers) {
+    auto v = json::parse(R"({"big":8.4e66,"small":-1e19,"edge":-9223372036854775808,"frac":-7.9})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->get("big").as_int(-1), -1);
+    EXPECT_EQ(v->get("small").as_int(-1), -1);
+    EXPECT_EQ(v->get("edge").as_int(), INT64_MIN);
+    EXPECT_EQ(v->get("frac").as_int(), -7);
+}
+
 TEST(Json, MalformedInputIsRefusedWithAReason) {
     const char* bad[] = {"", "{", "{\"a\":}", "[1,]", "\"abc", "{\"a\" 1}", "tru", "1 2", "{\"a\":\"\x01\"}"};
     for (const char* text : bad) {
