@@ -1,0 +1,97 @@
+// Files that cannot be printed as they are: each ends with its message, the dialog back, nothing
+// half delivered; odd content prints whole.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/e2e/ostrel.h"
+
+namespace e2e {
+namespace {
+
+struct BadFile {
+    const char* name;
+    const char* message;                 // the first box; "Cannot print %s" follows it
+    void (*make)(const fs::path& path);  // makes the file before the program starts
+    void (*spoil)(const fs::path& path); // spoils it once it is queued, or null
+};
+
+class UnprintableFiles : public Ostrel, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(UnprintableFiles, EndWithTheirMessageAndPrintNothing)
+{
+    const BadFile& c = GetParam();
+    if (std::string(c.name) == "unreadable" && geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from reading";
+    fs::path path = dir / c.name;
+    c.make(path);
+    ASSERT_NO_FATAL_FAILURE(Launch({path.string()}));
+    if (c.spoil)
+        c.spoil(path);
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    std::string first = c.message;
+    first.replace(first.find("%s"), 2, path.string());
+    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{first, "Cannot print " + path.string()}));
+    EXPECT_TRUE(Printed().empty());
+    EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
+    EXPECT_TRUE(Enabled(1));
+    EXPECT_EQ(Items(2000), (std::vector<std::string>{path.string()}));  // still queued for another try
+}
+
+void Text(const fs::path& p) { std::ofstream(p) << "some text\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnprintableFiles,
+    ::testing::Values(
+        BadFile{"folder", "Can't read the file %s", [](const fs::path& p) { fs::create_directory(p); }, nullptr},
+        BadFile{"unreadable", "Can't open the file %s",
+                [](const fs::path& p) { Text(p); chmod(p.c_str(), 0); }, nullptr},
+        BadFile{"deleted", "Can't open the file %s", Text, [](const fs::path& p) { fs::remove(p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OddContent {
+    const char* name;
+    std::string bytes;
+    const char* visible;  // text the PDF must hold
+};
+
+class OddFiles : public Ostrel, public ::testing::WithParamInterface<OddContent> {};
+
+TEST_P(OddFiles, PrintWholeWithoutComplaint)
+{
+    const OddContent& c = GetParam();
+    std::string file = WriteText(c.name, c.bytes);
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto pdfs = Printed();
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_GE(PdfPages(pdfs[0]), 1);
+    std::string text = PdfText(pdfs[0]);
+    EXPECT_NE(text.find(c.visible), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("last line"), std::string::npos);  // nothing after the odd bytes is lost
+}
+
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    while (n-- > 0)
+        out += s;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddFiles,
+    ::testing::Values(
+        OddContent{"nuls.bin", std::string("before\0\0\0after\n", 16) + Repeat(std::string("\0\1\2\x7f\xff\n", 6), 80) + "last line\n",
+                   "before"},
+        OddContent{"latin1.txt", "caf\xe9 na\xefve \xc3\n\xf0\x9f\n\xed\xa0\x80 half\n\xc3\xa9t\xc3\xa9\nlast line\n", "half"},
+        OddContent{"noeol.txt", Repeat("x", 5000) + "\r\r\n\f\t\t\tlast line", "xxxx"}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        return n.substr(0, n.find('.'));
+    });
+
+}  // namespace
+}  // namespace e2e
