@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libcairo2-dev libcups2-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core xfonts-100dpi
   cups-daemon cups-client
-  xvfb xdotool openbox imagemagick
+  xvfb xdotool x11-utils openbox imagemagick
   poppler-utils ghostscript
   clang
 )

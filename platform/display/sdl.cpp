@@ -142,6 +142,17 @@ public:
         SDL_PauseAudioDevice(audio_, 0);
     }
 
+    void SetIcon(uint32_t id, const uint32_t* argb, int w, int h) override {
+        Native* n = Find(id);
+        if (!n || !argb || w <= 0 || h <= 0) return;
+        // SDL copies the pixels, so a surface over the caller's buffer is enough.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        SDL_SetWindowIcon(n->window, icon);
+        SDL_FreeSurface(icon);
+    }
+
     void SetClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
     std::string GetClipboardText() override {
         char* t = SDL_GetClipboardText();

@@ -5,7 +5,9 @@
 #include <locale.h>
 
 #include <cstring>
+#include <string>
 
+#include "win/kernel.h"
 #include "win/user.h"
 
 namespace print {
@@ -26,6 +28,29 @@ PageSettings DefaultPageSettings() {
     PageSettings s;
     s.paper = LocalePaper();
     return s;
+}
+
+PageSettings SystemPageSettings(const char* device) {
+    PageSettings s = DefaultPageSettings();
+    if (!device || !*device) return s;
+    // Values that are not ours are ignored one by one, so a damaged entry costs only itself.
+    int paper = static_cast<int>(GetProfileInt(device, "Paper", s.paper));
+    int orientation = static_cast<int>(GetProfileInt(device, "Orientation", s.orientation));
+    int dpi = static_cast<int>(GetProfileInt(device, "Resolution", s.dpi));
+    int copies = static_cast<int>(GetProfileInt(device, "Copies", s.copies));
+    if (paper == DMPAPER_A4 || paper == DMPAPER_LETTER) s.paper = static_cast<short>(paper);
+    if (orientation == DMORIENT_PORTRAIT || orientation == DMORIENT_LANDSCAPE) s.orientation = static_cast<short>(orientation);
+    if (dpi == 300 || dpi == 600) s.dpi = static_cast<short>(dpi);
+    if (copies >= 1 && copies <= 999) s.copies = static_cast<short>(copies);
+    return s;
+}
+
+bool WriteSystemPageSettings(const char* device, const PageSettings& s) {
+    if (!device || !*device) return false;
+    return WriteProfileString(device, "Paper", std::to_string(s.paper).c_str()) &&
+           WriteProfileString(device, "Orientation", std::to_string(s.orientation).c_str()) &&
+           WriteProfileString(device, "Resolution", std::to_string(s.dpi).c_str()) &&
+           WriteProfileString(device, "Copies", std::to_string(s.copies).c_str());
 }
 
 bool ApplyDevMode(PageSettings& s, const DEVMODE* dm, const char* device) {
@@ -87,7 +112,7 @@ int PrintingMargin(const PageSettings& s) { return s.dpi / 4; }
 int ExtDeviceModeImpl(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device, LPCSTR port, LPDEVMODE in,
                       LPCSTR profile, WORD mode, const SetupPrompt& prompt) {
     if (mode == 0) return sizeof(DEVMODE);
-    PageSettings s = DefaultPageSettings();
+    PageSettings s = SystemPageSettings(device);
     if ((mode & DM_MODIFY) && in) {
         // Another device's block, or one we cannot read, leaves the defaults.
         PageSettings t = s;
@@ -97,6 +122,7 @@ int ExtDeviceModeImpl(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device
         if (!prompt || !prompt(owner, module, s)) return IDCANCEL;
     }
     if ((mode & DM_COPY) && out) FillDevMode(out, s, device);
+    if ((mode & DM_UPDATE) && !WriteSystemPageSettings(device, s)) return -1;
     return IDOK;
 }
 

@@ -18,6 +18,10 @@ struct PageSettings {
 // A4, or Letter when the locale's paper is letter-sized.
 short LocalePaper();
 PageSettings DefaultPageSettings();
+// The system's settings for a printer: the defaults overlaid with what DM_UPDATE stored in the
+// WIN.INI section named after the device (keys Paper, Orientation, Resolution, Copies).
+PageSettings SystemPageSettings(const char* device);
+bool WriteSystemPageSettings(const char* device, const PageSettings& s);
 // Takes the fields a DEVMODE sets; false when it belongs to another device or is malformed.
 bool ApplyDevMode(PageSettings& s, const DEVMODE* dm, const char* device);
 void FillDevMode(DEVMODE* dm, const PageSettings& s, const char* device);
@@ -29,8 +33,8 @@ int PrintingMargin(const PageSettings& s);
 
 // ExtDeviceMode with Windows semantics: mode 0 returns the output size; DM_MODIFY starts from
 // the input block; DM_PROMPT runs `prompt` (false: cancelled, IDCANCEL returned); DM_COPY fills
-// the output block. DM_UPDATE is accepted and changes nothing: these drivers keep no settings of
-// their own beyond the defaults.
+// the output block; DM_UPDATE stores the (confirmed) settings as the system's for the device,
+// which every later DC and setup of that device starts from.
 using SetupPrompt = std::function<bool(HWND owner, HINSTANCE module, PageSettings& s)>;
 int ExtDeviceModeImpl(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device, LPCSTR port, LPDEVMODE in,
                       LPCSTR profile, WORD mode, const SetupPrompt& prompt);

@@ -1,5 +1,6 @@
 // The Control Panel and a running Ostrel of the same session: a new default printer shows after
-// Default and at Ostrel's next start, and a colour change reaches the running Ostrel.
+// Default and at Ostrel's next start, a colour change reaches the running Ostrel, and the decimal
+// separator set here is the one Ostrel's margins start with.
 #include <png.h>
 
 #include "panel.h"
@@ -120,6 +121,30 @@ TEST_F(WithOstrel, AppliedColoursReachTheRunningOstrel) {
     ASSERT_NE(was, -1);
     EXPECT_NE(was, now);
     EXPECT_EQ(now, static_cast<long>(RGB(10, 200, 30)));
+}
+
+TEST_F(WithOstrel, CommaSeparatorReachesOstrelsMarginsAtItsNextStart) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    int intl = Open(main, IDC_INTL, "International");
+    ASSERT_NE(intl, 0);
+    app->Type(",");  // the field starts selected, so typing replaces it
+    app->Click(intl, IDOK);
+    app->WaitIdle();
+    ASSERT_TRUE(AnswerBoxes().empty());
+    ASSERT_EQ(Value("intl", "sDecimal"), ",");
+
+    ASSERT_NO_FATAL_FAILURE(StartOstrel());
+    ostrel->Click(print, 8018);
+    int options = ostrel->WaitWindow("Print File Options");
+    ASSERT_NE(options, 0);
+    ostrel->WaitIdle();
+    EXPECT_EQ(ostrel->Control(options, 8025).get("text").as_string(), ",75");
+    EXPECT_EQ(ostrel->Control(options, 8026).get("text").as_string(), ",75");
+    EXPECT_EQ(ostrel->Control(options, 8027).get("text").as_string(), "1");
+    EXPECT_EQ(ostrel->Control(options, 8028).get("text").as_string(), "1");
+    ostrel->Click(options, 2);
+    ostrel->WaitIdle();
+    ASSERT_NO_FATAL_FAILURE(StopOstrel());
 }
 
 }  // namespace

@@ -273,6 +273,23 @@ TEST_F(SdlDisplay, AnUncoveredWindowShowsItsFramebufferAgain) {
     gdi::DestroySurface(over);
 }
 
+TEST_F(SdlDisplay, TheClassIconReachesTheDesktopWindow) {
+    gdi::Surface* s = gdi::CreateSurface(40, 30);
+    uint32_t id = driver_->CreateNative(s, 13, 17, "icon probe window");
+    driver_->ShowNative(id, true);
+    std::vector<uint32_t> argb(32 * 32, 0xFF00FF00u);  // opaque green
+    argb[0] = 0;                                        // one transparent pixel
+    driver_->SetIcon(id, argb.data(), 32, 32);
+    Pump(100);
+    // The window manager's icon property, as any desktop reads it: width, height, ARGB pixels.
+    std::string xid = Run("xdotool search --name 'icon probe window' | head -n 1");
+    ASSERT_FALSE(xid.empty());
+    std::string prop = Run("xprop -id " + xid.substr(0, xid.find('\n')) + " 32c _NET_WM_ICON");
+    EXPECT_NE(prop.find("= 32, 32, 0, 4278255360"), std::string::npos) << prop;
+    driver_->DestroyNative(id);
+    gdi::DestroySurface(s);
+}
+
 TEST_F(SdlDisplay, BeepPlaysATone) {
     // SDL's disk audio driver writes what would be heard to a file.
     auto out = std::filesystem::temp_directory_path() / ("sdl_beep_" + std::to_string(getpid()) + ".raw");

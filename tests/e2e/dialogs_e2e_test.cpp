@@ -173,13 +173,34 @@ TEST_F(Ostrel, FontsOkPrintsInTheChosenFace)
     EXPECT_EQ(app->FindWindowByTitle("Select Font"), 0);
     EXPECT_EQ(Text(8006), faces.back());
 
-    app->Click(dlg, 1);
+    // two prints in a row both use it
     std::vector<json::Value> events;
-    EXPECT_TRUE(AnswerBoxes(events).empty());
+    for (int round = 0; round < 2; round++) {
+        app->Click(dlg, 1);
+        EXPECT_TRUE(AnswerBoxes(events).empty());
+    }
     auto pdfs = Printed();
-    ASSERT_EQ(pdfs.size(), 1u);
-    std::string used = NoBlanks(e2e::Run("pdffonts '" + pdfs[0].string() + "' 2>/dev/null"));
-    EXPECT_NE(used.find(NoBlanks(faces.back())), std::string::npos) << used;
+    ASSERT_EQ(pdfs.size(), 2u);
+    for (auto& pdf : pdfs) {
+        std::string used = NoBlanks(e2e::Run("pdffonts '" + pdf.string() + "' 2>/dev/null"));
+        EXPECT_NE(used.find(NoBlanks(faces.back())), std::string::npos) << used;
+    }
+}
+
+TEST_F(Ostrel, FontsCancelLetsTheNextPickOpenThePickedPrinter)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    app->Click(dlg, 8007);
+    ASSERT_NE(app->WaitWindow("Select Font"), 0);
+    app->WaitIdle();
+    app->Key("esc");
+    app->WaitIdle();
+    EXPECT_EQ(app->FindWindowByTitle("Select Font"), 0);
+    app->Key("alt+n");
+    app->Key("down");  // Text Printer
+    app->WaitIdle();
+    EXPECT_EQ(Text(8047), "Text Printer");
+    EXPECT_EQ(Text(8002), "TTY");
 }
 
 TEST_F(Ostrel, FontsWithoutAPrinterOnlyCancelCloses)

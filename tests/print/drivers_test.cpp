@@ -235,5 +235,42 @@ TEST_F(DriverTest, ExtDeviceModeSizesCopiesAndModifies) {
     FreeLibrary(mod);
 }
 
+TEST_F(DriverTest, ExtDeviceModeUpdateMakesTheSettingsTheSystems) {
+    HINSTANCE mod = LoadLibrary("PSCRIPT.DRV");
+    ASSERT_GE(mod, 32);
+    auto ext = reinterpret_cast<LPFNDEVMODE>(reinterpret_cast<void*>(GetProcAddress(mod, "ExtDeviceMode")));
+    ASSERT_TRUE(ext);
+    DEVMODE in{}, out{};
+    std::strcpy(in.dmDeviceName, "PostScript Printer");
+    in.dmFields = DM_ORIENTATION | DM_PRINTQUALITY;
+    in.dmOrientation = DMORIENT_LANDSCAPE;
+    in.dmPrintQuality = 600;
+    // Without DM_UPDATE nothing is kept for the device.
+    EXPECT_EQ(ext(0, mod, &out, "PostScript Printer", "OUT:", &in, nullptr, DM_COPY | DM_MODIFY), IDOK);
+    HDC dc = Open("PSCRIPT", "PostScript Printer", "OUT:");
+    ASSERT_NE(dc, 0);
+    EXPECT_LT(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
+    Close(dc);
+
+    EXPECT_EQ(ext(0, mod, nullptr, "PostScript Printer", "OUT:", &in, nullptr, DM_MODIFY | DM_UPDATE), IDOK);
+    // A DC made without a block, and the next setup, start from the stored settings; another
+    // device keeps the defaults.
+    dc = Open("PSCRIPT", "PostScript Printer", "OUT:");
+    ASSERT_NE(dc, 0);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+    EXPECT_GT(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
+    EXPECT_EQ(ext(0, mod, &out, "PostScript Printer", "OUT:", nullptr, nullptr, DM_COPY), IDOK);
+    EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);
+    HDC other = Open("PSCRIPT", "Other PostScript", "OUT:");
+    ASSERT_NE(other, 0);
+    EXPECT_EQ(GetDeviceCaps(other, LOGPIXELSY), 300);
+    // A damaged stored value costs only itself.
+    WriteProfileString("PostScript Printer", "Resolution", "12x");
+    EXPECT_EQ(ext(0, mod, &out, "PostScript Printer", "OUT:", nullptr, nullptr, DM_COPY), IDOK);
+    EXPECT_EQ(out.dmPrintQuality, 300);
+    EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);
+    FreeLibrary(mod);
+}
+
 }  // namespace
 }  // namespace printtest

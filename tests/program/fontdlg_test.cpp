@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/eventlog.h"
+#include "kernel/eventloop.h"
 #include "print/print.h"
 #include "printer/printer.h"
 #include "shell/shell.h"
@@ -16,6 +18,7 @@ class FontDialog : public ::testing::Test {
 protected:
     HWND hDlg = 0;
     FONTCHOICE saved{};
+    int answer = 0;
 
     void SetUp() override
     {
@@ -28,10 +31,17 @@ protected:
         layout.nLineHeight = 50;
         printerInfo.bUseDefault = 0;
         Printer("faces=3");
+        answer = kernel::AddIdleHook([this] {
+            HWND hActive = GetActiveWindow();
+            if (hActive && hActive != hDlg)
+                PostMessage(hActive, WM_COMMAND, IDOK, 0);
+        });
+        kernel::TakeEvents();
     }
 
     void TearDown() override
     {
+        kernel::RemoveIdleHook(answer);
         Close();
         if (printerInfo.hdcPrinter)
             DeleteDC(printerInfo.hdcPrinter);
@@ -47,6 +57,19 @@ protected:
         setenv("OST_RECORD_SCRIPT", script, 1);
         printerInfo.hdcPrinter = CreateDC("RECORD", "Rec", "REC:", NULL);
         ASSERT_NE(printerInfo.hdcPrinter, 0);
+    }
+
+    // Answers each message box with OK as a user would; the texts shown since the last look.
+    std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> out;
+        for (auto& e : kernel::TakeEvents())
+            if (e.get("type").as_string() == "messagebox") {
+                EXPECT_EQ(e.get("title").as_string(), "Select Font");
+                EXPECT_EQ(e.get("style").as_int() & 0xF0, MB_ICONEXCLAMATION);
+                out.push_back(e.get("text").as_string());
+            }
+        return out;
     }
 
     void Open()
@@ -201,6 +224,30 @@ TEST_F(FontDialog, DoubleClickOnAHeightConfirmsWhatIsSelected)
     EXPECT_EQ(fontChoice.lFace, 1);
     EXPECT_EQ(fontChoice.lSize, 3);
     EXPECT_EQ(fontChoice.nSizeHeight[3], 42);
+}
+
+TEST_F(FontDialog, OkWithoutAFaceOrAHeightSaysSoAndStaysOpen)
+{
+    lstrcpy(fontChoice.szFace, "Record Face 002");
+    layout.nLineHeight = 77;  // no size is that high
+    Open();
+    EXPECT_EQ(Selected(IDC_FACES), 1);
+    EXPECT_EQ(Selected(IDC_HEIGHTS), -1);
+    fontChoice.lFace = 0;
+    fontChoice.lSize = 0;
+    SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"No size selected"}));
+    EXPECT_EQ(fontChoice.lFace, 1);  // taken before the height was found missing
+    EXPECT_EQ(fontChoice.lSize, 0);
+
+    SendDlgItemMessage(hDlg, IDC_FACES, LB_SETCURSEL, (WPARAM)-1, 0);
+    SendMessage(hDlg, WM_COMMAND, IDC_FACES, MAKELPARAM(GetDlgItem(hDlg, IDC_FACES), LBN_DBLCLK));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"No font selected"}));
+
+    // Cancel keeps the face that the stopped OK took
+    SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(fontChoice.lFace, 1);
+    EXPECT_EQ(fontChoice.lSize, 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* device, const char* port,
                                                                      const DEVMODE* init) {
-    print::PageSettings s = print::DefaultPageSettings();
+    print::PageSettings s = print::SystemPageSettings(device);
     if (!print::ApplyDevMode(s, init, device)) return nullptr;
     return new print::CairoPageDevice(print::CairoPageDevice::Format::PostScript, {"PSCRIPT", "ps", "application/postscript"},
                                       device ? device : "", port ? port : "", s);
