@@ -1,5 +1,7 @@
 // Files that cannot be printed as they are: each ends with its message, the dialog back, nothing
 // half delivered; odd content prints whole.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +94,40 @@ INSTANTIATE_TEST_SUITE_P(
         std::string n = info.param.name;
         return n.substr(0, n.find('.'));
     });
+
+// The spool file stops growing mid-job (a file size limit the program inherits, as a full disk
+// would): the job ends with the disk message, and neither a document nor spool files remain.
+TEST_F(Ostrel, SpoolRunningOutOfSpaceMidJobIsReported)
+{
+    std::string lines;
+    for (int i = 1; i <= 20000; i++)
+        lines += "line " + std::to_string(i) + " with some words to fill the spool file\n";
+    std::string file = WriteText("long.txt", lines);
+    fs::path spool = dir / "spool";
+    signal(SIGXFSZ, SIG_IGN);  // inherited: a write past the limit fails instead of killing
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit lim = saved;
+    lim.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    Launch({file}, {{"OST_SPOOL_DIR", spool.string()}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    if (HasFatalFailure())
+        return;
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_EQ(AnswerBoxes(events),
+              (std::vector<std::string>{"Not enough disk space for spooling " + file, "Cannot print " + file}));
+    EXPECT_TRUE(Printed().empty());
+    std::vector<std::string> left;
+    if (fs::exists(spool))
+        for (auto& e : fs::directory_iterator(spool))
+            left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_EQ(Items(2000), (std::vector<std::string>{file}));
+    EXPECT_TRUE(Enabled(1));
+}
 
 // 50 MB without a line feed: printed as 511-character pieces, each cut at the page edge, to the end.
 TEST_F(Ostrel, FiftyMegabyteLinePrintsToTheEnd)
