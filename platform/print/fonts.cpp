@@ -178,7 +178,25 @@ const std::vector<FaceInfo>& ScalableFaces() {
     return faces;
 }
 
+// Printing asks for its font again on every page; the same request gets the same font, and with
+// it the advances measured so far. The fonts are read-only once made, so they can be shared.
 std::shared_ptr<ScalableFont> ScalableFont::Realize(const LOGFONT& req, int dpi_x, int dpi_y) {
+    LOGFONT key = req;
+    size_t face = strnlen(key.lfFaceName, LF_FACESIZE);
+    std::memset(key.lfFaceName + face, 0, LF_FACESIZE - face);  // what follows the name is no part of it
+    std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    bytes += std::to_string(dpi_x) + "x" + std::to_string(dpi_y);
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<ScalableFont>> made;
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = made.find(bytes); it != made.end()) return it->second;
+    auto f = RealizeNew(req, dpi_x, dpi_y);
+    if (made.size() >= 64) made.clear();  // a program trying every size does not keep them all
+    if (f) made.emplace(std::move(bytes), f);
+    return f;
+}
+
+std::shared_ptr<ScalableFont> ScalableFont::RealizeNew(const LOGFONT& req, int dpi_x, int dpi_y) {
     char facebuf[LF_FACESIZE + 1] = {};
     std::memcpy(facebuf, req.lfFaceName, LF_FACESIZE);
     std::string family = facebuf;

@@ -60,6 +60,7 @@ public:
     bool synthetic_italic() const { return fake_italic_; }
 
 private:
+    static std::shared_ptr<ScalableFont> RealizeNew(const LOGFONT& request, int dpi_x, int dpi_y);
     double Advance(uint32_t code, unsigned* glyph) const;
 
     // Glyph and advance of characters looked up so far (FreeType's look-up dominates printing).
