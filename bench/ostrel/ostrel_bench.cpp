@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
                     } else if (type == "messagebox") {
                         error += e.get("text").as_string() + "; ";
                         app->Key("enter");
+                        if (e.get("text").as_string().rfind("Cannot print", 0) == 0) status = "failed";
                     }
                 }
                 if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
