@@ -35,7 +35,7 @@ bash "$here/scripts/build.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DOSTR
 (cd "$here/build-asan" && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs") || status=1
 
-# Each fuzz target for a few seconds (needs clang; without it this says so and passes).
-bash "$here/scripts/fuzz.sh" 10 || status=1
+# Each fuzz target briefly and repeatably (needs clang; without it this says so and passes).
+FUZZ_SEED=1 FUZZ_RUNS=30000 bash "$here/scripts/fuzz.sh" 30 || status=1
 
 exit $status
