@@ -28,18 +28,16 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-std::string ExpandHome(std::string_view path) { return kernel::ExpandUserPath(path); }
-
 Destination ParsePortValue(std::string_view value) {
     Destination d;
     value = Trim(value);
     if (value.empty()) {
         d.kind = Destination::Kind::Ask;
     } else if (StartsWithNoCase(value, "dir:")) {
-        d.path = ExpandHome(Trim(value.substr(4)));
+        d.path = kernel::ExpandUserPath(Trim(value.substr(4)));
         if (!d.path.empty()) d.kind = Destination::Kind::Dir;
     } else if (StartsWithNoCase(value, "file:")) {
-        d.path = ExpandHome(Trim(value.substr(5)));
+        d.path = kernel::ExpandUserPath(Trim(value.substr(5)));
         if (!d.path.empty()) d.kind = Destination::Kind::File;
     } else if (StartsWithNoCase(value, "cups")) {
         std::string_view rest = value.substr(4);

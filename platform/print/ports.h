@@ -15,9 +15,7 @@ struct Destination {
     std::string queue;  // Cups: the queue, empty for the server's default
 };
 
-// "~" and "~/..." at the start of a path become the home directory.
-std::string ExpandHome(std::string_view path);
-// Parses a port value; Kind::None when it names nothing usable.
+// Parses a port value (a leading "~" is the home directory); Kind::None when it names nothing usable.
 Destination ParsePortValue(std::string_view value);
 // The [ports] value of a port name (letter case ignored, as the profile does); nullopt when the
 // port is not listed.

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "kernel/eventlog.h"
+#include "kernel/files.h"
 
 namespace print {
 
@@ -104,7 +105,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
         std::optional<std::string> file = AskOutputFileName(info_.driver, document);
         if (!file || file->empty()) return SP_ERROR;
         dest.kind = Destination::Kind::File;
-        dest.path = ExpandHome(*file);
+        dest.path = kernel::ExpandUserPath(*file);
     }
     std::string why;
     if (!DestinationUsable(dest, &why)) {
