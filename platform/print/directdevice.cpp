@@ -170,31 +170,50 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     DocumentFont& doc = writer_->fonts.For(*font);
     const TEXTMETRIC& tm = font->Metrics();
 
-    // Glyphs, the run's width as GetTextExtent measures it, and the box around its ink.
+    // Glyphs, the run's width as GetTextExtent measures it, and the box around its ink (font
+    // units from the run's start, y up).
     glyphs_.clear();
     double advance = 0;
-    bool ascii = true;
     double k = font->em() / doc.upem, kx = k * font->xscale();
-    double ink_left = 1e18, ink_right = -1e18;
-    int32_t ink_top = 0, ink_bottom = 0;  // font units, y up
-    for (size_t i = 0; i < text.size();) {
-        auto b = static_cast<unsigned char>(text[i]);
-        uint32_t code = b;
-        size_t len = 1;
-        if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
-        if (b < 0x20 || b >= 0x7F) ascii = false;
-        unsigned gid;
-        double adv = font->Advance(code, &gid);
-        const DocumentFont::Box& box = doc.InkBox(gid);
-        if (box.xmax > box.xmin) {
-            ink_left = std::min(ink_left, advance + box.xmin * kx);
-            ink_right = std::max(ink_right, advance + box.xmax * kx);
-            ink_top = std::max(ink_top, box.ymax);
-            ink_bottom = std::min(ink_bottom, box.ymin);
+    double ink_left = 0, ink_right = 0, ink_top = 0, ink_bottom = 0;
+    bool ascii = true, glyphs = writer_->GlyphsForAscii();
+    for (char ch : text) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b < 0x20 || b >= 0x7F) {
+            ascii = false;
+            break;
         }
-        advance += adv;
-        glyphs_.push_back({gid, code});
-        i += len ? len : 1;
+        unsigned gid;
+        advance += font->Advance(b, &gid);
+        if (glyphs) glyphs_.push_back({gid, b});
+    }
+    if (ascii) {
+        const DocumentFont::AsciiInk& a = doc.ascii_ink;
+        ink_left = std::min(0.0, a.left * kx);
+        ink_right = advance + std::max(0.0, a.overhang * kx);
+        ink_top = a.top, ink_bottom = a.bottom;
+    } else {
+        glyphs_.clear();
+        advance = 0;
+        ink_left = 1e18, ink_right = -1e18;
+        for (size_t i = 0; i < text.size();) {
+            auto b = static_cast<unsigned char>(text[i]);
+            uint32_t code = b;
+            size_t len = 1;
+            if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
+            unsigned gid;
+            double adv = font->Advance(code, &gid);
+            const DocumentFont::Box& box = doc.InkBox(gid);
+            if (box.xmax > box.xmin) {
+                ink_left = std::min(ink_left, advance + box.xmin * kx);
+                ink_right = std::max(ink_right, advance + box.xmax * kx);
+                ink_top = std::max<double>(ink_top, box.ymax);
+                ink_bottom = std::min<double>(ink_bottom, box.ymin);
+            }
+            advance += adv;
+            glyphs_.push_back({gid, code});
+            i += len ? len : 1;
+        }
     }
     int width = static_cast<int>(std::lround(advance));
     if (st.bk_mode == OPAQUE) Fill(st.bk_color, x, y, width, tm.tmHeight);

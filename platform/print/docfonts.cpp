@@ -4,7 +4,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_ADVANCES_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -121,6 +123,18 @@ DocumentFont& DocumentFonts::For(const ScalableFont& font) {
             if (gid < glyphs && f->glyph_code[gid] < 0) f->glyph_code[gid] = static_cast<int32_t>(c);
             if (gid < glyphs) f->unicode[gid] = f->unicode[gid] ? f->unicode[gid] : c;
         }
+    }
+    for (unsigned c = 0x20; c < 0x7F; ++c) {
+        unsigned gid = FT_Get_Char_Index(f->face, c);
+        const DocumentFont::Box& b = f->InkBox(gid);
+        if (b.xmax <= b.xmin) continue;
+        FT_Fixed adv = 0;
+        FT_Get_Advance(f->face, gid, FT_LOAD_NO_SCALE, &adv);
+        auto& a = f->ascii_ink;
+        a.left = std::min(a.left, b.xmin);
+        a.overhang = std::max(a.overhang, b.xmax - static_cast<int32_t>(adv));
+        a.top = std::max(a.top, b.ymax);
+        a.bottom = std::min(a.bottom, b.ymin);
     }
     last_face_ = f->face;
     last_ = f.get();

@@ -57,6 +57,11 @@ struct DocumentFont {
         return boxes[gid];
     }
     std::vector<Box> boxes;
+    // Bounds over the printable ASCII glyphs, font units: leftmost ink from the pen, ink past
+    // the advance on the right, highest and lowest ink.
+    struct AsciiInk {
+        int32_t left = 0, overhang = 0, top = 0, bottom = 0;
+    } ascii_ink;
 
 private:
     void LoadBox(unsigned gid);

@@ -68,6 +68,8 @@ public:
 
     void ForgetFont() override { current_ = -1; }
 
+    bool GlyphsForAscii() const override { return false; }
+
     void Text(std::string& page, const TextRun& run) override {
         DocumentFont& f = *run.font;
         if (!run.ascii.empty()) {
