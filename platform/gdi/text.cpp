@@ -12,7 +12,7 @@ const TEXTMETRIC* MetricsOf(DC& dc) { return dc.st.realized ? &dc.st.realized->M
 
 namespace {
 
-int CodePoints(std::string_view s) { return static_cast<int>(DecodeText(s).size()); }
+int CodePoints(std::string_view s) { return static_cast<int>(kernel::CountChars(s)); }
 
 int DevToLogW(const DCState& st, int w) {
     int one = LogToDevW(st, 1000);
@@ -25,7 +25,6 @@ int DevToLogW(const DCState& st, int w) {
 void DrawRun(DC& dc, int x, int y, std::string_view s, const RECT* clip, bool opaque_bg) {
     const TEXTMETRIC* tm = MetricsOf(dc);
     if (!tm) return;
-    int w = TextWidthOf(dc, s);
     if (dc.device) {
         if (dc.kind != DCKind::Printer || s.empty()) return;
         DrawState st = StateForDevice(dc);
@@ -52,6 +51,7 @@ void DrawRun(DC& dc, int x, int y, std::string_view s, const RECT* clip, bool op
     if (clip) IntersectRegion(t.clip, {clip->left + t.org.x, clip->top + t.org.y, clip->right + t.org.x, clip->bottom + t.org.y});
     int sx = x + t.org.x, sy = y + t.org.y;
     if (opaque_bg) {
+        int w = TextWidthOf(dc, s);
         Paint bg;
         bg.null = false;
         bg.solid = PixelFor(t.s, dc.st.bk);
@@ -155,7 +155,9 @@ std::string_view Span(LPCSTR s, int count) {
 
 int TextWidthOf(DC& dc, std::string_view text) {
     if (!dc.st.realized) return 0;
-    return dc.st.realized->TextWidth(text) + LogToDevW(dc.st, dc.st.char_extra) * CodePoints(text);
+    int width = dc.st.realized->TextWidth(text);
+    int extra = dc.st.char_extra ? LogToDevW(dc.st, dc.st.char_extra) : 0;
+    return extra ? width + extra * CodePoints(text) : width;
 }
 
 }  // namespace gdi
