@@ -2,8 +2,11 @@
 // page. Its settings (paper length, characters per inch) live in the profile section named after
 // the device, written by its DEVICEMODE dialog.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
+
+#include "kernel/codepage.h"
 
 #include "print/fonts.h"
 #include "print/pagesetup.h"
@@ -42,7 +45,7 @@ public:
     const TEXTMETRIC& Metrics() const override { return tm_; }
     std::string Face() const override { return "Courier"; }
     int TextWidth(std::string_view text) const override {
-        return static_cast<int>(print::DecodeText(text).size()) * tm_.tmAveCharWidth;
+        return static_cast<int>(kernel::CountChars(text)) * tm_.tmAveCharWidth;
     }
 
 private:
@@ -99,15 +102,26 @@ public:
         int row = (y + kCellHeight / 2) / kCellHeight;
         int col = x >= 0 ? (x + w / 2) / w : -((-x + w / 2) / w);
         if (y < 0 || row >= settings_.lines) return;
-        std::vector<std::string>& line = Row(row);
-        for (const print::Char& c : print::DecodeText(text)) {
-            if (col >= cols_) break;
-            if (col >= 0) {
+        char* line = Row(row);
+        for (size_t i = 0; i < text.size() && col < cols_; ++col) {
+            auto b = static_cast<unsigned char>(text[i]);
+            if (b < 0x80) {
                 // Control characters would move the paper: they print as blanks.
-                bool control = c.code < 0x20 || c.code == 0x7F;
-                line[static_cast<size_t>(col)] = control ? std::string(" ") : std::string(text.substr(c.offset, c.length));
+                if (col >= 0) line[col] = b < 0x20 || b == 0x7F ? ' ' : static_cast<char>(b);
+                ++i;
+                continue;
             }
-            ++col;
+            size_t n = kernel::CharLength(text.substr(i));
+            if (col >= 0 && n == 1) {
+                line[col] = static_cast<char>(b);
+            } else if (col >= 0) {
+                size_t cell = static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
+                line[col] = kWide;
+                wide_[cell] = {};
+                std::memcpy(wide_[cell].data(), text.data() + i, n);
+                wide_rows_[static_cast<size_t>(row)] = true;
+            }
+            i += n;
         }
     }
     void DrawLine(const gdi::DrawState&, int, int, int, int) override {}
@@ -116,43 +130,76 @@ public:
 
 protected:
     int StartOutput(print::OutputStream&, const std::string&) override {
-        page_.clear();
+        ClearPage();
         return 0;
     }
     int EndPageOutput(print::OutputStream& out) override {
-        std::vector<std::string> lines;
-        for (auto& row : page_) {
-            std::string line;
-            for (auto& cell : row) line += cell;
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-            lines.push_back(line);
+        // Each row without its trailing blanks, and no blank rows at the end of the page.
+        text_.clear();
+        size_t keep = 0;
+        for (int r = 0; r < rows_; ++r) {
+            const char* line = &cells_[static_cast<size_t>(r) * static_cast<size_t>(cols_)];
+            int end = cols_;
+            while (end > 0 && line[end - 1] == ' ') --end;
+            if (!wide_rows_[static_cast<size_t>(r)]) {
+                text_.append(line, static_cast<size_t>(end));
+            } else {
+                for (int c = 0; c < end; ++c) {
+                    if (line[c] != kWide) {
+                        text_ += line[c];
+                        continue;
+                    }
+                    const auto& bytes = wide_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)];
+                    text_.append(bytes.data(), strnlen(bytes.data(), bytes.size()));
+                }
+            }
+            text_ += '\n';
+            if (end > 0) keep = text_.size();
         }
-        while (!lines.empty() && lines.back().empty()) lines.pop_back();
-        std::string text;
-        for (auto& l : lines) text += l + "\n";
-        text += "\f";
-        page_.clear();
-        out.Write(text);
+        text_.resize(keep);
+        text_ += '\f';
+        ClearPage();
+        out.Write(text_);
         return out.SpoolCode();
     }
     int FinishOutput(print::OutputStream&) override { return 0; }
-    void DiscardOutput() override { page_.clear(); }
+    void DiscardOutput() override { ClearPage(); }
     POINT PhysicalPageSize() const override { return POINT{static_cast<int>(85 * kDpiX / 10), settings_.lines * kCellHeight}; }
     POINT PrintingOffset() const override { return POINT{kDpiX / 4, 0}; }
 
 private:
     int CellWidth() const { return kDpiX / settings_.cpi; }
-    std::vector<std::string>& Row(int row) {
-        if (page_.size() <= static_cast<size_t>(row)) page_.resize(static_cast<size_t>(row) + 1);
-        auto& r = page_[static_cast<size_t>(row)];
-        if (r.empty()) r.assign(static_cast<size_t>(cols_), " ");
-        return r;
+    // The cells of a row, blank until drawn; the rows up to the lowest drawn one are the page.
+    char* Row(int row) {
+        if (row >= rows_) {
+            size_t cells = static_cast<size_t>(row + 1) * static_cast<size_t>(cols_);
+            if (cells_.size() < cells) {
+                cells_.resize(cells, ' ');
+                wide_.resize(cells);
+                wide_rows_.resize(static_cast<size_t>(row) + 1, false);
+            }
+            rows_ = row + 1;
+        }
+        return &cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
     }
+    void ClearPage() {
+        std::fill(cells_.begin(), cells_.begin() + static_cast<ptrdiff_t>(rows_) * cols_, ' ');
+        std::fill(wide_rows_.begin(), wide_rows_.end(), false);
+        rows_ = 0;
+    }
+
+    // A cell holds one byte, or kWide for a character of several bytes kept in wide_: no character
+    // that prints has a NUL byte.
+    static constexpr char kWide = 0;
 
     print::TtySettings settings_;
     std::shared_ptr<CellFont> font_;
     int cols_ = 80;
-    std::vector<std::vector<std::string>> page_;
+    int rows_ = 0;
+    std::vector<char> cells_;
+    std::vector<std::array<char, 4>> wide_;
+    std::vector<bool> wide_rows_;
+    std::string text_;
 };
 
 }  // namespace
