@@ -2,6 +2,7 @@
 #include "kernel/codepage.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,9 +108,18 @@ std::u32string DecodeAnsi(std::string_view s) {
 }
 
 size_t CountChars(std::string_view s) {
-    size_t count = 0;
-    for (size_t i = 0; i < s.size(); ++count)
+    size_t count = 0, i = 0;
+    while (i < s.size()) {
+        // Eight bytes below 0x80 are eight characters.
+        uint64_t w;
+        if (i + 8 <= s.size() && (std::memcpy(&w, s.data() + i, 8), (w & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            count += 8;
+            continue;
+        }
         i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : HighCharLength(s.substr(i));
+        ++count;
+    }
     return count;
 }
 

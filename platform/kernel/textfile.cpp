@@ -61,18 +61,21 @@ int Next(TEXTFILE* f) {
     return c;
 }
 
-// Whether any byte of an 8-byte word is zero.
+// Whether any byte of an 8-byte word is zero, and whether any is below 0x20.
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 inline bool HasZeroByte(uint64_t w) { return ((w - kOnes) & ~w & (kOnes << 7)) != 0; }
+inline bool HasControlByte(uint64_t w) { return ((w - kOnes * 0x20) & ~w & (kOnes << 7)) != 0; }
 
 // Length of the leading run of s that text mode passes through unchanged: no line feed, carriage
-// return or Ctrl+Z. Eight bytes at a time, since most of a text file is such runs.
+// return or Ctrl+Z. Eight bytes at a time, since most of a text file is such runs; only words
+// with a control character (tabs, mostly) are looked at closely.
 size_t PlainRun(const unsigned char* s, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, s + i, 8);
-        if (HasZeroByte(w ^ (kOnes * '\n')) || HasZeroByte(w ^ (kOnes * '\r')) || HasZeroByte(w ^ (kOnes * 26)))
+        if (HasControlByte(w) &&
+            (HasZeroByte(w ^ (kOnes * '\n')) || HasZeroByte(w ^ (kOnes * '\r')) || HasZeroByte(w ^ (kOnes * 26))))
             break;
     }
     while (i < n && s[i] != '\n' && s[i] != '\r' && s[i] != 26) ++i;

@@ -3,6 +3,7 @@
 // the device, written by its DEVICEMODE dialog.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -51,6 +52,34 @@ public:
 private:
     TEXTMETRIC tm_{};
 };
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+// Whether all eight bytes of a word are characters that print as themselves: below 0x80, not
+// control characters and not DEL.
+bool PlainWord(uint64_t w) {
+    uint64_t high = w & (kOnes << 7);
+    uint64_t control = (w - kOnes * 0x20) & ~w & (kOnes << 7);
+    uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F)) & (kOnes << 7);
+    return (high | control | del) == 0;
+}
+
+// Copies the leading bytes of text below 0x80 into cells; returns how many. Control characters
+// would move the paper: they print as blanks.
+size_t PutAscii(char* cells, std::string_view text) {
+    size_t i = 0;
+    for (uint64_t w; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        if (!PlainWord(w)) break;
+        std::memcpy(cells + i, &w, 8);
+    }
+    for (; i < text.size(); ++i) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80) break;
+        cells[i] = b < 0x20 || b == 0x7F ? ' ' : static_cast<char>(b);
+    }
+    return i;
+}
 
 class TtyDevice : public print::PrinterDevice {
 public:
@@ -103,18 +132,18 @@ public:
         int col = x >= 0 ? (x + w / 2) / w : -((-x + w / 2) / w);
         if (y < 0 || row >= settings_.lines) return;
         char* line = Row(row);
-        for (size_t i = 0; i < text.size() && col < cols_; ++col) {
-            auto b = static_cast<unsigned char>(text[i]);
-            if (b < 0x80) {
-                // Control characters would move the paper: they print as blanks.
-                if (col >= 0) line[col] = b < 0x20 || b == 0x7F ? ' ' : static_cast<char>(b);
-                ++i;
-                continue;
-            }
+        size_t i = 0;
+        for (; i < text.size() && col < 0; ++col) i += kernel::CharLength(text.substr(i));
+        while (i < text.size() && col < cols_) {
+            // Runs of one-byte characters fill their cells in one go.
+            size_t run = PutAscii(line + col, text.substr(i, static_cast<size_t>(cols_ - col)));
+            i += run;
+            col += static_cast<int>(run);
+            if (i == text.size() || col >= cols_) break;
             size_t n = kernel::CharLength(text.substr(i));
-            if (col >= 0 && n == 1) {
-                line[col] = static_cast<char>(b);
-            } else if (col >= 0) {
+            if (n == 1) {
+                line[col] = text[i];
+            } else {
                 size_t cell = static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
                 line[col] = kWide;
                 wide_[cell] = {};
@@ -122,7 +151,10 @@ public:
                 wide_rows_[static_cast<size_t>(row)] = true;
             }
             i += n;
+            ++col;
         }
+        int& drawn = drawn_to_[static_cast<size_t>(row)];
+        drawn = std::max(drawn, std::min(col, cols_));
     }
     void DrawLine(const gdi::DrawState&, int, int, int, int) override {}
     void FillRect(const gdi::DrawState&, const RECT&, COLORREF) override {}
@@ -139,19 +171,17 @@ protected:
         size_t keep = 0;
         for (int r = 0; r < rows_; ++r) {
             const char* line = &cells_[static_cast<size_t>(r) * static_cast<size_t>(cols_)];
-            int end = cols_;
+            int end = drawn_to_[static_cast<size_t>(r)];
             while (end > 0 && line[end - 1] == ' ') --end;
-            if (!wide_rows_[static_cast<size_t>(r)]) {
-                text_.append(line, static_cast<size_t>(end));
-            } else {
-                for (int c = 0; c < end; ++c) {
-                    if (line[c] != kWide) {
-                        text_ += line[c];
-                        continue;
-                    }
-                    const auto& bytes = wide_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)];
-                    text_.append(bytes.data(), strnlen(bytes.data(), bytes.size()));
-                }
+            for (int c = 0; c < end;) {
+                // Single-byte cells go out as they stand, up to the next character of several bytes.
+                const void* wide = wide_rows_[static_cast<size_t>(r)] ? std::memchr(line + c, kWide, static_cast<size_t>(end - c)) : nullptr;
+                int stop = wide ? static_cast<int>(static_cast<const char*>(wide) - line) : end;
+                text_.append(line + c, static_cast<size_t>(stop - c));
+                if (stop == end) break;
+                const auto& bytes = wide_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(stop)];
+                text_.append(bytes.data(), strnlen(bytes.data(), bytes.size()));
+                c = stop + 1;
             }
             text_ += '\n';
             if (end > 0) keep = text_.size();
@@ -176,6 +206,7 @@ private:
             if (cells_.size() < cells) {
                 cells_.resize(cells, ' ');
                 wide_.resize(cells);
+                drawn_to_.resize(static_cast<size_t>(row) + 1, 0);
                 wide_rows_.resize(static_cast<size_t>(row) + 1, false);
             }
             rows_ = row + 1;
@@ -183,8 +214,11 @@ private:
         return &cells_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
     }
     void ClearPage() {
-        std::fill(cells_.begin(), cells_.begin() + static_cast<ptrdiff_t>(rows_) * cols_, ' ');
-        std::fill(wide_rows_.begin(), wide_rows_.end(), false);
+        for (size_t r = 0; r < static_cast<size_t>(rows_); ++r) {
+            std::memset(&cells_[r * static_cast<size_t>(cols_)], ' ', static_cast<size_t>(drawn_to_[r]));
+            drawn_to_[r] = 0;
+            wide_rows_[r] = false;
+        }
         rows_ = 0;
     }
 
@@ -198,7 +232,8 @@ private:
     int rows_ = 0;
     std::vector<char> cells_;
     std::vector<std::array<char, 4>> wide_;
-    std::vector<bool> wide_rows_;
+    std::vector<int> drawn_to_;      // per row: one past its rightmost drawn cell
+    std::vector<char> wide_rows_;    // per row: whether a cell of it may be kWide
     std::string text_;
 };
 
