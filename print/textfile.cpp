@@ -82,6 +82,8 @@ int16_t PRINTDISKFILE(HDC hdc, LPCSTR lpFile)
 
     TEXTFILE *f = TextOpen(lpFile, "r");
     if (!f) {
+        /* The document started for it would stay open on the printer and refuse every later one. */
+        printCalls.lpfnEscape(hdc, ABORTDOC, 0, NULL, NULL);
         SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_CANTOPEN, (LPSTR)szFileName);
         return 0;
     }

@@ -101,6 +101,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
         return SP_ERROR;
     }
     Destination dest = ParsePortValue(*value);
+    dest.retry_seconds = TransmissionRetrySeconds(device_);
     if (dest.kind == Destination::Kind::Ask) {
         std::optional<std::string> file = AskOutputFileName(info_.driver, document);
         if (!file || file->empty()) return SP_ERROR;
@@ -222,8 +223,10 @@ int PrinterDevice::EndDoc() {
     DeliveryResult r = Deliver(dest_, out);
     if (r.ok) {
         LogJob("delivered", r.where);
+        std::string note = r.note.empty() ? "" : job_->document + " (port " + port_ + ") was sent, but " + r.note + ".";
         RemoveJobRecord(job_->id);
         job_.reset();
+        if (!note.empty()) ReportSpoolerProblem(note);
         return 1;
     }
     // Nothing spooled is lost: the data stays in the spool directory and the record says why.
