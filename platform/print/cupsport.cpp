@@ -12,99 +12,176 @@
 namespace print {
 namespace {
 
-// cupsConnectDest cannot reach a private server; the default connection follows cupsServer().
-struct Dest {
-    cups_dest_t* dest = nullptr;
-    explicit Dest(const std::string& queue) {
-        dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
+// A connection of our own, with a limit on silence: libcups's default connection waits without
+// end on a server that accepts connections but never answers (one stopped, or wedged). Jobs go
+// by queue name over it, since cupsConnectDest cannot reach a private server.
+class Server {
+public:
+    explicit Server(int retry_seconds) {
+        int ms = retry_seconds > 30 ? 30000 : retry_seconds * 1000;
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, nullptr);
+        if (http_) httpSetTimeout(http_, retry_seconds, GiveUp, this);
     }
-    ~Dest() {
-        if (dest) cupsFreeDests(1, dest);
+    ~Server() {
+        if (http_) httpClose(http_);
     }
-};
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
 
-// The server's last message without its closing full stop, for our own sentences.
-std::string LastError() {
-    std::string e = cupsLastErrorString() ? cupsLastErrorString() : "";
-    while (!e.empty() && (e.back() == '.' || e.back() == ' ')) e.pop_back();
-    return e;
-}
+    http_t* http() const { return http_; }
+
+    // Why the last request failed, for our own sentences.
+    std::string Failure() const {
+        std::string server = cupsServer();
+        if (!http_) return "the CUPS server " + server + " cannot be reached";
+        if (silent_) return "the CUPS server " + server + " does not answer";
+        std::string e = cupsLastErrorString() ? cupsLastErrorString() : "";
+        while (!e.empty() && (e.back() == '.' || e.back() == ' ')) e.pop_back();
+        return e.empty() ? "the CUPS server " + server + " failed" : e;
+    }
+    bool silent() const { return silent_; }
+
+private:
+    static int GiveUp(http_t*, void* self) {
+        static_cast<Server*>(self)->silent_ = true;
+        return 0;
+    }
+    http_t* http_ = nullptr;
+    bool silent_ = false;
+};
 
 std::string Describe(const std::string& queue) { return queue.empty() ? "the default CUPS printer" : "the CUPS queue " + queue; }
 
-}  // namespace
+struct Queue {
+    std::string name;  // the server's name for it
+    bool stopped = false;
+    std::string message;  // the server's word on its state, if any
+};
 
-bool CupsQueueUsable(const std::string& queue, std::string* why) {
-    Dest d(queue);
-    if (!d.dest) {
-        *why = Describe(queue) + " is not known to the server " + cupsServer();
+// Looks the queue up (the server's default when empty); false with the reason in *why.
+bool FindQueue(Server& server, const std::string& queue, Queue* q, std::string* why) {
+    if (!server.http()) {
+        *why = server.Failure();
         return false;
     }
-    return true;
+    std::string name = queue;
+    if (name.empty()) {
+        const char* def = cupsGetDefault2(server.http());
+        if (!def) {
+            *why = server.silent() || cupsLastError() > IPP_STATUS_ERROR_NOT_FOUND
+                       ? server.Failure()
+                       : "the CUPS server " + std::string(cupsServer()) + " has no default printer";
+            return false;
+        }
+        name = def;
+    }
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     name.c_str());
+    ipp_t* rq = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(rq, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const kWanted[] = {"printer-name", "printer-state", "printer-state-message"};
+    ippAddStrings(rq, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
+    ipp_t* answer = cupsDoRequest(server.http(), rq, "/");
+    ipp_status_t st = cupsLastError();
+    bool found = answer && st <= IPP_STATUS_OK_CONFLICTING;
+    if (found) {
+        ipp_attribute_t* a = ippFindAttribute(answer, "printer-name", IPP_TAG_NAME);
+        q->name = a && ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : name;
+        a = ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM);
+        q->stopped = a && ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+        a = ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT);
+        if (a && ippGetString(a, 0, nullptr)) q->message = ippGetString(a, 0, nullptr);
+    } else if (server.silent() || st != IPP_STATUS_ERROR_NOT_FOUND) {
+        *why = server.Failure();
+    } else {
+        *why = Describe(queue) + " is not known to the server " + cupsServer();
+    }
+    ippDelete(answer);
+    return found;
 }
 
-DeliveryResult SubmitToCups(const std::string& queue, const Output& out) {
-    DeliveryResult r;
-    Dest d(queue);
-    if (!d.dest) {
-        r.error = Describe(queue) + " is not known to the server " + cupsServer();
-        return r;
+// Sends one spool file as the current document's data; false with the reason in *why.
+bool SendFile(Server& server, const std::string& path, const std::string& queue, std::string* why) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = "cannot read the spool file " + path + ": " + std::strerror(errno);
+        return false;
     }
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d.dest);
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = "cannot read the spool file " + path + ": " + std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (cupsWriteRequestData(server.http(), buf, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
+            *why = "the connection to " + Describe(queue) + " failed: " + server.Failure();
+            ok = false;
+            break;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool CupsQueueUsable(const Destination& dest, std::string* why) {
+    Server server(dest.retry_seconds);
+    Queue q;
+    return FindQueue(server, dest.queue, &q, why);
+}
+
+DeliveryResult SubmitToCups(const Destination& dest, const Output& out) {
+    DeliveryResult r;
+    Server server(dest.retry_seconds);
+    Queue q;
+    if (!FindQueue(server, dest.queue, &q, &r.error)) return r;
     cups_option_t* options = nullptr;
     int n_options = 0;
     if (out.copies > 1) n_options = cupsAddOption("copies", std::to_string(out.copies).c_str(), n_options, &options);
-    int job_id = 0;
-    ipp_status_t st = cupsCreateDestJob(CUPS_HTTP_DEFAULT, d.dest, info, &job_id, out.document.c_str(), n_options, options);
-    if (st > IPP_STATUS_OK_CONFLICTING || job_id <= 0) {
-        r.error = Describe(queue) + " refused the job: " + LastError();
-    } else {
-        bool ok = true;
-        for (size_t i = 0; ok && i < out.parts.size(); ++i) {
-            bool last = i + 1 == out.parts.size();
-            std::string docname = out.document + (out.parts.size() > 1 ? " " + std::to_string(i + 1) : "");
-            if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.dest, info, job_id, docname.c_str(), out.mime.c_str(), 0,
-                                      nullptr, last) != HTTP_STATUS_CONTINUE) {
-                r.error = "cannot send the document to " + Describe(queue) + ": " + LastError();
-                ok = false;
-                break;
-            }
-            int fd = open(out.parts[i].c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                r.error = "cannot read the spool file " + out.parts[i] + ": " + std::strerror(errno);
-                ok = false;
-            }
-            char buf[65536];
-            while (ok) {
-                ssize_t n = read(fd, buf, sizeof buf);
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) {
-                    r.error = "cannot read the spool file " + out.parts[i] + ": " + std::strerror(errno);
-                    ok = false;
-                    break;
-                }
-                if (n == 0) break;
-                if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, buf, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
-                    r.error = "the connection to " + Describe(queue) + " failed: " + LastError();
-                    ok = false;
-                }
-            }
-            if (fd >= 0) close(fd);
-            ipp_status_t fin = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest, info);
-            if (ok && fin > IPP_STATUS_OK_CONFLICTING) {
-                r.error = Describe(queue) + " did not take the document: " + LastError();
-                ok = false;
-            }
+    int job_id = cupsCreateJob(server.http(), q.name.c_str(), out.document.c_str(), n_options, options);
+    cupsFreeOptions(n_options, options);
+    if (job_id <= 0) {
+        r.error = Describe(dest.queue) + " refused the job: " + server.Failure();
+        return r;
+    }
+    bool ok = true;
+    for (size_t i = 0; ok && i < out.parts.size(); ++i) {
+        bool last = i + 1 == out.parts.size();
+        std::string docname = out.document;
+        if (out.parts.size() > 1) docname.append(" ").append(std::to_string(i + 1));
+        if (cupsStartDocument(server.http(), q.name.c_str(), job_id, docname.c_str(), out.mime.c_str(), last) !=
+            HTTP_STATUS_CONTINUE) {
+            r.error = "cannot send the document to " + Describe(dest.queue) + ": " + server.Failure();
+            ok = false;
+            break;
         }
-        if (!ok) {
-            cupsCancelDestJob(CUPS_HTTP_DEFAULT, d.dest, job_id);
-        } else {
-            r.ok = true;
-            r.where = "cups:" + std::string(d.dest->name) + "#" + std::to_string(job_id);
+        ok = SendFile(server, out.parts[i], dest.queue, &r.error);
+        ipp_status_t fin = cupsFinishDocument(server.http(), q.name.c_str());
+        if (ok && fin > IPP_STATUS_OK_CONFLICTING) {
+            r.error = Describe(dest.queue) + " did not take the document: " + server.Failure();
+            ok = false;
         }
     }
-    cupsFreeOptions(n_options, options);
-    if (info) cupsFreeDestInfo(info);
+    if (!ok) {
+        // A half-sent job must not print. A silent server is not asked again: that would only
+        // wait once more; what it may still do with the job, the message cannot know.
+        if (!server.silent()) cupsCancelJob2(server.http(), q.name.c_str(), job_id, 0);
+        return r;
+    }
+    r.ok = true;
+    r.where = "cups:" + q.name + "#" + std::to_string(job_id);
+    if (q.stopped) {
+        r.note = "the CUPS queue " + q.name + " is stopped";
+        if (!q.message.empty()) r.note += " (" + q.message + ")";
+        r.note += ": the job waits there until the queue is started again";
+    }
     return r;
 }
 

@@ -181,7 +181,7 @@ bool DestinationUsable(const Destination& dest, std::string* why) {
             return true;
         }
         case Destination::Kind::Cups:
-            return CupsQueueUsable(dest.queue, why);
+            return CupsQueueUsable(dest, why);
     }
     return false;
 }
@@ -196,7 +196,7 @@ DeliveryResult Deliver(const Destination& dest, const Output& out) {
             r = DeliverToFile(dest.path, out);
             break;
         case Destination::Kind::Cups:
-            r = SubmitToCups(dest.queue, out);
+            r = SubmitToCups(dest, out);
             break;
         default:
             r.error = "the port names no destination";

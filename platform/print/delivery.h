@@ -20,6 +20,7 @@ struct DeliveryResult {
     bool ok = false;
     std::string where;  // the files written or "cups:QUEUE#JOB"
     std::string error;  // why it failed
+    std::string note;   // delivered, but the user should know: e.g. the queue holds the job
 };
 
 // Whether a destination can take a job at all: a folder that exists or can be made and is
@@ -29,7 +30,7 @@ bool DestinationUsable(const Destination& dest, std::string* why);
 DeliveryResult Deliver(const Destination& dest, const Output& out);
 
 // CUPS (cupsport.cpp).
-bool CupsQueueUsable(const std::string& queue, std::string* why);
-DeliveryResult SubmitToCups(const std::string& queue, const Output& out);
+bool CupsQueueUsable(const Destination& dest, std::string* why);
+DeliveryResult SubmitToCups(const Destination& dest, const Output& out);
 
 }  // namespace print

@@ -61,6 +61,23 @@ std::optional<std::string> PortValue(const std::string& port) {
     return std::string(buf);
 }
 
+int TransmissionRetrySeconds(const std::string& device) {
+    constexpr int kDefault = 45;
+    if (device.empty()) return kDefault;
+    char buf[256];
+    GetProfileString("PrinterPorts", device.c_str(), "", buf, sizeof buf);
+    std::string_view v = buf;
+    for (int field = 0; field < 3; ++field) {
+        size_t comma = v.find(',');
+        if (comma == std::string_view::npos) return kDefault;
+        v.remove_prefix(comma + 1);
+    }
+    v = Trim(v.substr(0, v.find(',')));
+    if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string_view::npos) return kDefault;
+    int seconds = std::atoi(std::string(v).c_str());
+    return seconds < 1 ? 1 : seconds;
+}
+
 std::string DocumentBaseName(std::string_view document) {
     size_t cut = document.find_last_of("/\\");
     std::string_view part = cut == std::string_view::npos ? document : document.substr(cut + 1);

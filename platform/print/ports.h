@@ -13,6 +13,7 @@ struct Destination {
     Kind kind = Kind::None;
     std::string path;   // Dir: the folder; File: the file
     std::string queue;  // Cups: the queue, empty for the server's default
+    int retry_seconds = 45;  // Cups: how long the server may leave a request unanswered
 };
 
 // Parses a port value (a leading "~" is the home directory); Kind::None when it names nothing usable.
@@ -20,6 +21,9 @@ Destination ParsePortValue(std::string_view value);
 // The [ports] value of a port name (letter case ignored, as the profile does); nullopt when the
 // port is not listed.
 std::optional<std::string> PortValue(const std::string& port);
+// The transmission retry timeout of a printer: the last field of its [PrinterPorts] value
+// (DRIVER,PORT,NOTSELECTED,RETRY), in seconds; 45 when missing or not a number.
+int TransmissionRetrySeconds(const std::string& device);
 
 // The file part of a document name (after the last '/' or '\'), without its extension, made safe
 // as one file name: no separators, no control characters, no leading dots, bounded length.

@@ -65,6 +65,7 @@ public:
     }
     ~PrivateCups() { Stop(); }
     std::string socket() const { return (dir_ / "cups.sock").string(); }
+    pid_t pid() const { return pid_; }
 
     static std::string Shell(const std::string& cmd) {
         std::string out;

@@ -17,6 +17,8 @@ struct BadFile {
     void (*spoil)(const fs::path& path); // spoils it once it is queued, or null
 };
 
+void SomeText(const fs::path& p) { std::ofstream(p) << "some text\n"; }
+
 class UnprintableFiles : public Ostrel, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(UnprintableFiles, EndWithTheirMessageAndPrintNothing)
@@ -26,7 +28,8 @@ TEST_P(UnprintableFiles, EndWithTheirMessageAndPrintNothing)
         GTEST_SKIP() << "permissions do not stop root from reading";
     fs::path path = dir / c.name;
     c.make(path);
-    ASSERT_NO_FATAL_FAILURE(Launch({path.string()}));
+    fs::path spool = dir / "spool";
+    ASSERT_NO_FATAL_FAILURE(Launch({path.string()}, {{"OST_SPOOL_DIR", spool.string()}}));
     if (c.spoil)
         c.spoil(path);
     app->Click(dlg, 1);
@@ -38,17 +41,26 @@ TEST_P(UnprintableFiles, EndWithTheirMessageAndPrintNothing)
     EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
     EXPECT_TRUE(Enabled(1));
     EXPECT_EQ(Items(2000), (std::vector<std::string>{path.string()}));  // still queued for another try
-}
+    EXPECT_TRUE(!fs::exists(spool) || fs::is_empty(spool));
 
-void Text(const fs::path& p) { std::ofstream(p) << "some text\n"; }
+    // mended, the same entry prints: the failure left no job open on the printer
+    fs::remove_all(path);
+    SomeText(path);
+    app->Click(dlg, 1);
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto pdfs = Printed();
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_NE(PdfText(pdfs[0]).find("some text"), std::string::npos);
+    EXPECT_TRUE(!fs::exists(spool) || fs::is_empty(spool));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnprintableFiles,
     ::testing::Values(
         BadFile{"folder", "Can't read the file %s", [](const fs::path& p) { fs::create_directory(p); }, nullptr},
         BadFile{"unreadable", "Can't open the file %s",
-                [](const fs::path& p) { Text(p); chmod(p.c_str(), 0); }, nullptr},
-        BadFile{"deleted", "Can't open the file %s", Text, [](const fs::path& p) { fs::remove(p); }}),
+                [](const fs::path& p) { SomeText(p); chmod(p.c_str(), 0); }, nullptr},
+        BadFile{"deleted", "Can't open the file %s", SomeText, [](const fs::path& p) { fs::remove(p); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OddContent {

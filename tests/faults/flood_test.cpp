@@ -1,6 +1,7 @@
 // A flood of later starts: every handed-over file arrives in the first copy's queue exactly once,
 // each sender's files in their order.
 #include <map>
+#include <thread>
 
 #include "tests/e2e/ostrel.h"
 
@@ -9,20 +10,25 @@ namespace {
 
 TEST_F(Ostrel, HandOffFloodDeliversEveryEntryOnceInOrderPerSender)
 {
-    // 25 senders start four times each; each round of starts runs all at once
-    constexpr int kSenders = 25, kFilesEach = 4;
+    // 30 senders at once, each starting the program ten times in a row: a start waits for the
+    // sender's previous one to end, so that its order is the order its entries must arrive in
+    constexpr int kSenders = 30, kFilesEach = 10;
     ASSERT_NO_FATAL_FAILURE(Launch());
-    int ended = 0;
-    for (int f = 0; f < kFilesEach; f++) {
-        std::vector<std::unique_ptr<Program>> round;
-        for (int s = 0; s < kSenders; s++) {
-            std::string file = (dir / ("s" + std::to_string(s) + "-" + std::to_string(f) + ".txt")).string();
-            round.push_back(Program::Start("win", {"ostrel", file}, Env(), 0));
-        }
-        for (auto& p : round)
-            ended += p->Wait(30000) == 0;
-    }
-    EXPECT_EQ(ended, kSenders * kFilesEach);
+    Program::Env env = Env();
+    std::vector<int> ended(kSenders, 0);
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; s++)
+        senders.emplace_back([&, s] {
+            for (int f = 0; f < kFilesEach; f++) {
+                std::string name = std::string("s").append(std::to_string(s)).append("-").append(std::to_string(f));
+                std::string file = (dir / (name + ".txt")).string();
+                ended[s] += Program::Start("win", {"ostrel", file}, env, 0)->Wait(60000) == 0;
+            }
+        });
+    for (auto& t : senders)
+        t.join();
+    for (int s = 0; s < kSenders; s++)
+        EXPECT_EQ(ended[s], kFilesEach) << "sender " << s;
     app->WaitIdle();
 
     std::vector<std::string> items = Items(2000);

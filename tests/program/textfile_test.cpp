@@ -228,14 +228,17 @@ TEST_F(TextFile, FilesThatCannotBeOpenedOrRead)
     EXPECT_EQ(Print((dir / "missing.txt").string()), 0);
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].number, 3002u);
-    EXPECT_TRUE(recorder.calls.empty());
+    // no page is ended and no end of document sent: the started document is dropped, so that
+    // the printer takes the next one
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].kind, DeviceCall::AbortDoc);
 
     // a directory opens but cannot be read: not an empty file printed as a success
     recorder.Install();
     std::filesystem::create_directory(dir / "folder");
     EXPECT_EQ(Print((dir / "folder").string()), 0);
     ASSERT_FALSE(recorder.messages.empty());
-    EXPECT_EQ(recorder.messages.back().number, recorder.calls.empty() ? 3002u : 3003u);
+    EXPECT_EQ(recorder.messages.back().number, recorder.calls.size() > 1 ? 3003u : 3002u);
     EXPECT_EQ(recorder.Count(DeviceCall::EndDoc), 0);
 }
 

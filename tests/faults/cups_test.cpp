@@ -1,0 +1,230 @@
+// A CUPS printer that cannot print: a stopped queue, a server that is gone or silent before the
+// job or while it is spooled. Each ends with its message, keeps the document and never hangs.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include "tests/control/cupsd.h"
+#include "tests/e2e/ostrel.h"
+
+namespace e2e {
+namespace {
+
+using paneltest::PrivateCups;
+
+// One printer on the CUPS queue "lab", with a transmission retry of two seconds.
+const char kProfile[] =
+    "[windows]\n"
+    "device=Lab,PDF,lab:\n"
+    "[devices]\n"
+    "Lab=PDF,lab:\n"
+    "[PrinterPorts]\n"
+    "Lab=PDF,lab:,15,2\n"
+    "[ports]\n"
+    "lab:=cups:lab\n";
+
+class CupsFaults : public Ostrel {
+protected:
+    PrivateCups cups;
+    fs::path spool;
+
+    void SetUp() override
+    {
+        Ostrel::SetUp();
+        spool = dir / "spool";
+        WriteProfile(kProfile);
+    }
+
+    void TearDown() override
+    {
+        if (app)
+            app->Kill();
+        app.reset();
+        cups.Stop();
+        Ostrel::TearDown();
+    }
+
+    bool StartCups()
+    {
+        if (!PrivateCups::Installed())
+            return false;
+        std::string why;
+        EXPECT_TRUE(cups.Start(dir / "cups", &why)) << why;
+        EXPECT_TRUE(cups.AddQueue("lab"));
+        return true;
+    }
+
+    void LaunchOn(const std::string& server, const std::string& file)
+    {
+        Launch({file}, {{"CUPS_SERVER", server}, {"OST_SPOOL_DIR", spool.string()}});
+    }
+
+    std::vector<std::string> Spooled() const
+    {
+        std::vector<std::string> out;
+        if (fs::exists(spool))
+            for (auto& e : fs::directory_iterator(spool))
+                out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Waits (bounded) for the first message box of a long job, answers it and all that follow.
+    std::vector<std::string> BoxesOfLongJob(std::vector<json::Value>& events)
+    {
+        for (int tries = 0; tries < 120 && EventsOf(events, "messagebox").empty(); tries++) {
+            app->WaitIdle(5000);
+            auto now = TakeEvents();
+            events.insert(events.end(), now.begin(), now.end());
+        }
+        std::vector<std::string> texts;
+        for (auto& b : EventsOf(events, "messagebox")) {
+            texts.push_back(b.get("text").as_string());
+            app->Key("enter");
+        }
+        auto more = AnswerBoxes(events);
+        texts.insert(texts.end(), more.begin(), more.end());
+        return texts;
+    }
+};
+
+// A socket that takes connections into its backlog and never answers them: a wedged server.
+class SilentServer {
+public:
+    explicit SilentServer(const fs::path& path)
+    {
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 16) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SilentServer()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+TEST_F(CupsFaults, StoppedQueueHoldsTheJobAndSaysSo)
+{
+    if (!StartCups())
+        GTEST_SKIP() << "no cupsd installed";
+    ASSERT_EQ(std::system("cupsdisable -r 'out of paper' lab"), 0);
+    std::string file = WriteText("held.txt", "held until started\n");
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(cups.socket(), file));
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_EQ(AnswerBoxes(events),
+              (std::vector<std::string>{file + " (port lab:) was sent, but the CUPS queue lab is stopped (out of paper): "
+                                               "the job waits there until the queue is started again."}));
+    auto jobs = EventsOf(events, "printjob");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].get("status").as_string(), "delivered");
+    std::string where = jobs[0].get("delivered").as_string();
+    ASSERT_EQ(where.rfind("cups:lab#", 0), 0u) << where;
+    std::string pending = PrivateCups::Shell("lpstat -o lab");
+    EXPECT_NE(pending.find("lab-" + where.substr(9) + " "), std::string::npos) << pending;
+    EXPECT_TRUE(Spooled().empty());
+    EXPECT_TRUE(Enabled(1));
+}
+
+struct Unreachable {
+    const char* name;
+    bool silent;         // a server that accepts and never answers, else no server at all
+    const char* reason;  // what the spooler tells about it
+};
+
+class ServerBeforeTheJob : public CupsFaults, public ::testing::WithParamInterface<Unreachable> {};
+
+// The job is refused at its start: the program's message (from the failed start, then from the
+// main dialog) with the spooler's reason beside it, nothing spooled, the file still queued.
+TEST_P(ServerBeforeTheJob, RefusesTheJobAtItsStart)
+{
+    const Unreachable& c = GetParam();
+    fs::path sock = dir / "cups.sock";
+    std::unique_ptr<SilentServer> server;
+    if (c.silent) {
+        server = std::make_unique<SilentServer>(sock);
+        ASSERT_TRUE(server->ok());
+    }
+    std::string file = WriteText("doc.txt", "not printed\n");
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(sock.string(), file));
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
+    auto said = EventsOf(events, "spooler");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].get("text").as_string(),
+              "Cannot print " + file + ": the CUPS server " + sock.string() + " " + c.reason + ".");
+    EXPECT_TRUE(EventsOf(events, "printjob").empty());
+    EXPECT_TRUE(Spooled().empty());
+    EXPECT_EQ(Items(2000), (std::vector<std::string>{file}));
+    EXPECT_TRUE(Enabled(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerBeforeTheJob,
+                         ::testing::Values(Unreachable{"down", false, "cannot be reached"},
+                                           Unreachable{"silent", true, "does not answer"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Failure {
+    const char* name;
+    int signal;          // sent to cupsd while the job is being spooled
+    const char* reason;
+};
+
+class ServerDuringTheJob : public CupsFaults, public ::testing::WithParamInterface<Failure> {};
+
+// The server goes away while the job is spooled: the delivery fails with the spooler's message and
+// the printed document stays in the spool directory, recorded as failed.
+TEST_P(ServerDuringTheJob, KeepsTheSpooledDocument)
+{
+    const Failure& c = GetParam();
+    if (!StartCups())
+        GTEST_SKIP() << "no cupsd installed";
+    std::string lines;
+    for (int i = 1; i <= 40000; i++)
+        lines += "line " + std::to_string(i) + "\n";
+    std::string file = WriteText("big.txt", lines);
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(cups.socket(), file));
+    app->Click(dlg, 1);
+    int progress = 0;
+    for (int tries = 0; tries < 500 && !progress; tries++)
+        progress = app->FindWindowByTitle("Print File in Progress");
+    ASSERT_NE(progress, 0);
+    ASSERT_EQ(kill(cups.pid(), c.signal), 0);
+
+    std::vector<json::Value> events;
+    std::vector<std::string> boxes = BoxesOfLongJob(events);
+    if (c.signal == SIGSTOP)
+        kill(cups.pid(), SIGCONT);
+    std::vector<std::string> left = Spooled();
+    ASSERT_EQ(left.size(), 2u);  // the document and its record
+    std::string pdf = left[0].substr(left[0].size() - 4) == ".job" ? left[1] : left[0];
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Could not deliver " + file + " (port lab:): the CUPS server " +
+                                               cups.socket() + " " + c.reason +
+                                               ". The printed document is kept in " + pdf + "."}));
+    EXPECT_EQ(e2e::Run("head -c 5 '" + pdf + "'"), "%PDF-");
+    EXPECT_GT(PdfPages(pdf), 500);
+    auto jobs = EventsOf(events, "printjob");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].get("status").as_string(), "failed");
+    EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
+    EXPECT_TRUE(Enabled(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ServerDuringTheJob,
+                         ::testing::Values(Failure{"killed", SIGKILL, "cannot be reached"},
+                                           Failure{"stopped", SIGSTOP, "does not answer"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
