@@ -48,7 +48,7 @@ void DirectDevice::OpenPage() {
     page_open_ = true;
     clipped_ = false;
     color_known_ = false;
-    ink_.assign(static_cast<size_t>(PaperSize(settings_).y / kBand + 2), Band{1e9, 1e9, -1e9, -1e9});
+    ink_.assign(static_cast<size_t>(paper_.y / kBand + 2), Band{1e9, 1e9, -1e9, -1e9});
 }
 
 namespace {
@@ -183,9 +183,8 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
             ascii = false;
             break;
         }
-        unsigned gid;
-        advance += font->Advance(b, &gid);
-        if (glyphs) glyphs_.push_back({gid, b});
+        advance += font->AsciiAdvance(b);
+        if (glyphs) glyphs_.push_back({font->AsciiGlyph(b), b});
     }
     if (ascii) {
         const DocumentFont::AsciiInk& a = doc.ascii_ink;

@@ -273,6 +273,7 @@ std::shared_ptr<ScalableFont> ScalableFont::RealizeNew(const LOGFONT& req, int d
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = dpi_x;
     tm.tmDigitizedAspectY = dpi_y;
+    for (unsigned ch = 0; ch < 128; ++ch) f->ascii_advance_[ch] = f->LookUp(ch, &f->ascii_glyph_[ch]);
     f->underline_pos_ = face->underline_position ? -face->underline_position * f->scale_ : f->em_ * 0.1;
     f->thickness_ = std::max(1.0, (face->underline_thickness ? face->underline_thickness : upem / 20) * f->scale_);
     return f;
@@ -325,7 +326,7 @@ int ScalableFont::TextWidth(std::string_view text) const {
     for (size_t i = 0; i < text.size();) {
         auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {  // the same character in every code page
-            x += Advance(b, &gi);
+            x += ascii_advance_[b];
             ++i;
             continue;
         }

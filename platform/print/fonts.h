@@ -58,6 +58,10 @@ public:
         return LookUp(code, glyph);
     }
 
+    // The same for the ASCII characters, looked up when the font was made.
+    double AsciiAdvance(unsigned char c) const { return ascii_advance_[c & 0x7F]; }
+    unsigned AsciiGlyph(unsigned char c) const { return ascii_glyph_[c & 0x7F]; }
+
     FT_Face face() const { return face_; }
     const std::string& file() const { return file_; }  // the font file and the face's index in it
     int face_index() const { return index_; }
@@ -80,6 +84,8 @@ private:
         double advance = -1;
     };
     mutable std::vector<Cached> cache_;
+    double ascii_advance_[128] = {};
+    unsigned ascii_glyph_[128] = {};
 
     FT_Face face_ = nullptr;
     std::string family_;

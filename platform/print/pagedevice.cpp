@@ -6,9 +6,12 @@
 namespace print {
 
 PageDevice::PageDevice(DriverInfo info, std::string device, std::string port, PageSettings settings)
-    : PrinterDevice(std::move(info), std::move(device), std::move(port)), settings_(settings) {}
+    : PrinterDevice(std::move(info), std::move(device), std::move(port)),
+      settings_(settings),
+      paper_(PaperSize(settings)),
+      margin_(PrintingMargin(settings)) {}
 
-POINT PageDevice::PhysicalPageSize() const { return PaperSize(settings_); }
+POINT PageDevice::PhysicalPageSize() const { return paper_; }
 
 POINT PageDevice::PrintingOffset() const {
     int m = PrintingMargin(settings_);
@@ -16,8 +19,8 @@ POINT PageDevice::PrintingOffset() const {
 }
 
 int PageDevice::GetCaps(int index) {
-    POINT paper = PaperSize(settings_);
-    int m = PrintingMargin(settings_);
+    POINT paper = paper_;
+    int m = margin_;
     int hres = paper.x - 2 * m, vres = paper.y - 2 * m;
     switch (index) {
         case DRIVERVERSION: return 0x0300;

@@ -27,6 +27,8 @@ protected:
     const ScalableFont* FontFor(const gdi::DrawState& st);
 
     PageSettings settings_;
+    POINT paper_;  // PaperSize and PrintingMargin of the settings, asked for on every call
+    int margin_;
 
 private:
     std::shared_ptr<gdi::DeviceFont> default_font_;

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -103,14 +104,19 @@ public:
         page += "1 0 ", Real(page, run.slant), page += " -1 ", Real(page, run.x, 2), page += ' ';
         Real(page, run.baseline, 2), page += " Tm\n";
         if (cid) {
-            page += '(';
+            // Two bytes a glyph, escaped where needed: at most four characters a byte.
+            size_t at = page.size();
+            page.resize(at + 1 + 8 * run.count + 4);
+            char* p = page.data() + at;
+            *p++ = '(';
             for (; i < run.count; ++i) {
                 unsigned g = run.glyphs[i].gid;
                 f.Use(g, run.glyphs[i].code);
-                RawByte(page, static_cast<unsigned char>(g >> 8));
-                RawByte(page, static_cast<unsigned char>(g & 0xFF));
+                p = RawByte(p, static_cast<unsigned char>(g >> 8));
+                p = RawByte(p, static_cast<unsigned char>(g & 0xFF));
             }
-            page += ")Tj\n";
+            std::memcpy(p, ")Tj\n", 4);
+            page.resize(static_cast<size_t>(p + 4 - page.data()));
             return;
         }
         // Outline fonts: one string per subfont, each going on from where the last one ended.
@@ -204,15 +210,21 @@ public:
     }
 
 private:
-    static void RawByte(std::string& s, unsigned char b) {
-        // Literal strings take any byte; these three are syntax and a carriage return would be read
-        // as a line end.
-        if (b == '(' || b == ')' || b == '\\') s += '\\';
+    // Literal strings take any byte; these three are syntax and a carriage return would be read
+    // as a line end.
+    static char* RawByte(char* p, unsigned char b) {
+        if (b == '(' || b == ')' || b == '\\') *p++ = '\\';
         if (b == '\r') {
-            s += "\\r";
-            return;
+            *p++ = '\\';
+            *p++ = 'r';
+            return p;
         }
-        s += static_cast<char>(b);
+        *p++ = static_cast<char>(b);
+        return p;
+    }
+    static void RawByte(std::string& s, unsigned char b) {
+        char buf[2];
+        s.append(buf, static_cast<size_t>(RawByte(buf, b) - buf));
     }
 
     void Select(std::string& page, const DocumentFont& f, unsigned sub, double em, double xscale) {

@@ -119,6 +119,17 @@ private:
     // A literal string, seven-bit clean, broken over lines when long (the conventions want lines
     // short; a backslash at a line's end continues the string).
     static void String(std::string& page, std::string_view bytes) {
+        if (bytes.size() <= 190) {
+            // Short and printable needs no breaking, and only three characters are escaped.
+            bool plain = true;
+            for (char ch : bytes) plain &= ch >= 0x20 && ch < 0x7F && ch != '(' && ch != ')' && ch != '\\';
+            if (plain) {
+                page += '(';
+                page.append(bytes);
+                page += ')';
+                return;
+            }
+        }
         page += '(';
         size_t col = 1;
         for (char ch : bytes) {
