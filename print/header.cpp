@@ -56,6 +56,18 @@ static void CLOCKTEXT(const struct tm FAR *lptm, LPSTR lpOut)
              lptm->tm_mday % 100, lptm->tm_hour % 100, lptm->tm_min % 100, lptm->tm_sec % 100, nYear);
 }
 
+/* The clock is read once per line, at its first time or date code. */
+static LPCSTR READCLOCK(LPSTR lpClock)
+{
+    if (!lpClock[0]) {
+        struct tm tmNow;
+        memset(&tmNow, 0, sizeof tmNow);
+        lpfnClock(&tmNow);
+        CLOCKTEXT(&tmNow, lpClock);
+    }
+    return lpClock;
+}
+
 static BOOL ISCODE(char c, LPCSTR lpCodes, int nPair)
 {
     return c == lpCodes[2 * nPair] || c == lpCodes[2 * nPair + 1];
@@ -77,14 +89,10 @@ int16_t FORMATHEADER(LPCSTR lpTemplate, LPSTR lpLine)
     static SECTIONS s;
     char szCodes[15];
     char szClock[32];
-    struct tm tmNow;
 
     memset(&s, 0, sizeof s);
     s.nCurrent = SECTION_CENTRE;
-
-    memset(&tmNow, 0, sizeof tmNow);
-    lpfnClock(&tmNow);
-    CLOCKTEXT(&tmNow, szClock);
+    szClock[0] = '\0';
 
     memset(szCodes, 0, sizeof szCodes);
     LoadString(hInstMain, IDS_CODES, szCodes, sizeof szCodes);
@@ -114,9 +122,9 @@ int16_t FORMATHEADER(LPCSTR lpTemplate, LPSTR lpLine)
             wsprintf(szPage, "%ld", lPage);
             APPEND(&s, szPage, lstrlen(szPage));
         } else if (ISCODE(c, szCodes, 2)) {
-            APPEND(&s, szClock + 11, 8);
+            APPEND(&s, READCLOCK(szClock) + 11, 8);
         } else if (ISCODE(c, szCodes, 3)) {
-            APPEND(&s, szClock, 11);
+            APPEND(&s, READCLOCK(szClock), 11);
             APPEND(&s, szClock + 20, 4);
         } else if (c == '&') {
             APPEND(&s, "&", 1);

@@ -48,15 +48,13 @@ static int READLINE(TEXTFILE *f, LPSTR lpBuf)
     return TextError(f) ? -1 : 0;
 }
 
-/* The printed part of a piece ends at its first carriage return, line feed or NUL. */
+/* The printed part of a piece ends at its first carriage return, line feed or NUL. None of these
+   bytes occurs inside a character of more than one byte, so the bytes are searched directly; the
+   piece always ends with a NUL within the buffer. */
 static int PRINTEDLENGTH(LPCSTR lpBuf)
 {
-    LPCSTR p = lpBuf;
-    while (*p && *p != '\r' && *p != '\n' && p < lpBuf + LINE_BYTES - 1)
-        p = AnsiNext(p);
-    if (p > lpBuf + LINE_BYTES - 1)
-        p = lpBuf + LINE_BYTES - 1;
-    return (int)(p - lpBuf);
+    int n = (int)strcspn(lpBuf, "\r\n");
+    return n < LINE_BYTES - 1 ? n : LINE_BYTES - 1;
 }
 
 static void DRAWLINE(HDC hdc, int y, LPCSTR lpBuf)

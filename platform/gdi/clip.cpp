@@ -1,4 +1,6 @@
 // Clipping: the drawable area of each kind of DC and the program's own clip rectangles.
+#include <algorithm>
+
 #include "gdi/dcstate.h"
 
 namespace gdi {
@@ -53,6 +55,28 @@ Region EffectiveClip(DC& dc) {
         rgn.swap(out);
     }
     return rgn;
+}
+
+RECT EffectiveClipBounds(DC& dc) {
+    RECT base{0, 0, 0, 0};
+    if (!BaseClip(dc, base)) return {0, 0, 0, 0};
+    if (!dc.st.has_clip) return base;
+    RECT b{0, 0, 0, 0};
+    bool first = true;
+    for (const RECT& r : dc.st.clip) {
+        RECT i = IntersectRects(r, base);
+        if (IsEmpty(i)) continue;
+        if (first) {
+            b = i;
+            first = false;
+            continue;
+        }
+        b.left = std::min(b.left, i.left);
+        b.top = std::min(b.top, i.top);
+        b.right = std::max(b.right, i.right);
+        b.bottom = std::max(b.bottom, i.bottom);
+    }
+    return b;
 }
 
 }  // namespace gdi

@@ -232,6 +232,9 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
         case ObjKind::Pen: prev = dc->st.pen; dc->st.pen = h; break;
         case ObjKind::Brush: prev = dc->st.brush; dc->st.brush = h; break;
         case ObjKind::Font: {
+            // A font object never changes, so the one already selected stays realised as it is
+            // (printing selects the printer font again on every page).
+            if (h == dc->st.font && dc->st.realized) return h;
             auto f = RealizeFor(*dc, h);
             if (!f) return 0;
             prev = dc->st.font;

@@ -113,6 +113,8 @@ HDC NewScreenDC();  // draws nowhere; answers like the screen
 void DestroyDC(HDC h);
 // The DC's clip in device coordinates: its drawable area and the program's own clipping.
 Region EffectiveClip(DC& dc);
+// The bounds of EffectiveClip, {0, 0, 0, 0} when it is empty; drawing on devices asks per call.
+RECT EffectiveClipBounds(DC& dc);
 // The state a printer device needs for one drawing call.
 DrawState StateForDevice(DC& dc);
 uint8_t Rop2ToRop3(int rop2);

@@ -176,8 +176,7 @@ DrawState StateForDevice(DC& dc) {
     s.font = dc.st.realized.get();
     if (GdiObj* p = LookupObj(dc.st.pen, ObjKind::Pen)) s.pen = p->pen;
     if (GdiObj* b = LookupObj(dc.st.brush, ObjKind::Brush)) s.brush = b->brush;
-    Region rgn = EffectiveClip(dc);
-    s.clip = rgn.empty() ? RECT{0, 0, 0, 0} : RegionBounds(rgn);
+    s.clip = EffectiveClipBounds(dc);
     return s;
 }
 

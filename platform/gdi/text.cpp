@@ -12,7 +12,7 @@ const TEXTMETRIC* MetricsOf(DC& dc) { return dc.st.realized ? &dc.st.realized->M
 
 namespace {
 
-int CodePoints(std::string_view s) { return static_cast<int>(DecodeText(s).size()); }
+int CodePoints(std::string_view s) { return static_cast<int>(kernel::CountChars(s)); }
 
 int DevToLogW(const DCState& st, int w) {
     int one = LogToDevW(st, 1000);
@@ -21,30 +21,41 @@ int DevToLogW(const DCState& st, int w) {
 
 }  // namespace
 
+namespace {
+
+// The device state for runs of text on a printer DC.
+DrawState RunState(DC& dc, const RECT* clip, bool opaque_bg) {
+    DrawState st = StateForDevice(dc);
+    if (clip) st.clip = IntersectRects(st.clip, *clip);
+    st.bk_mode = opaque_bg ? OPAQUE : TRANSPARENT;
+    return st;
+}
+
+void DrawDeviceRun(DC& dc, const DrawState& st, int x, int y, std::string_view s) {
+    int extra = LogToDevW(dc.st, dc.st.char_extra);
+    if (!extra) {
+        dc.device->DrawText(st, x, y, s);
+        return;
+    }
+    // Spaced-out text goes to the device one character at a time.
+    size_t i = 0;
+    int pen = x;
+    while (i < s.size()) {
+        size_t n = kernel::CharLength(s.substr(i));
+        dc.device->DrawText(st, pen, y, s.substr(i, n));
+        pen += dc.st.realized->TextWidth(s.substr(i, n)) + extra;
+        i += n;
+    }
+}
+
+}  // namespace
+
 // Draws one run with its cell's top-left at device (x, y); `clip` (device) limits it further.
 void DrawRun(DC& dc, int x, int y, std::string_view s, const RECT* clip, bool opaque_bg) {
     const TEXTMETRIC* tm = MetricsOf(dc);
     if (!tm) return;
-    int w = TextWidthOf(dc, s);
     if (dc.device) {
-        if (dc.kind != DCKind::Printer || s.empty()) return;
-        DrawState st = StateForDevice(dc);
-        if (clip) st.clip = IntersectRects(st.clip, *clip);
-        st.bk_mode = opaque_bg ? OPAQUE : TRANSPARENT;
-        int extra = LogToDevW(dc.st, dc.st.char_extra);
-        if (!extra) {
-            dc.device->DrawText(st, x, y, s);
-            return;
-        }
-        // Spaced-out text goes to the device one character at a time.
-        size_t i = 0;
-        int pen = x;
-        while (i < s.size()) {
-            size_t n = kernel::CharLength(s.substr(i));
-            dc.device->DrawText(st, pen, y, s.substr(i, n));
-            pen += dc.st.realized->TextWidth(s.substr(i, n)) + extra;
-            i += n;
-        }
+        if (dc.kind == DCKind::Printer && !s.empty()) DrawDeviceRun(dc, RunState(dc, clip, opaque_bg), x, y, s);
         return;
     }
     Target t;
@@ -52,6 +63,7 @@ void DrawRun(DC& dc, int x, int y, std::string_view s, const RECT* clip, bool op
     if (clip) IntersectRegion(t.clip, {clip->left + t.org.x, clip->top + t.org.y, clip->right + t.org.x, clip->bottom + t.org.y});
     int sx = x + t.org.x, sy = y + t.org.y;
     if (opaque_bg) {
+        int w = TextWidthOf(dc, s);
         Paint bg;
         bg.null = false;
         bg.solid = PixelFor(t.s, dc.st.bk);
@@ -128,11 +140,21 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
     int pos = x;
     const TEXTMETRIC* tm = MetricsOf(dc);
     bool opaque = dc.st.bk_mode == OPAQUE;
+    // On a printer every run of the line is drawn with the same state.
+    bool on_printer = draw && tm && dc.device && dc.kind == DCKind::Printer;
+    DrawState st;
+    bool have_state = false;
     size_t start = 0;
     while (start <= s.size()) {
         size_t tab = s.find('\t', start);
         std::string_view run = s.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-        if (draw) DrawRun(dc, pos, y, run, clip, opaque);
+        if (on_printer && !run.empty()) {
+            if (!have_state) st = RunState(dc, clip, opaque);
+            have_state = true;
+            DrawDeviceRun(dc, st, pos, y, run);
+        } else if (draw && !on_printer) {
+            DrawRun(dc, pos, y, run, clip, opaque);
+        }
         pos += TextWidthOf(dc, run);
         if (tab == std::string_view::npos) break;
         int next = ts.Next(pos, origin);
@@ -155,7 +177,9 @@ std::string_view Span(LPCSTR s, int count) {
 
 int TextWidthOf(DC& dc, std::string_view text) {
     if (!dc.st.realized) return 0;
-    return dc.st.realized->TextWidth(text) + LogToDevW(dc.st, dc.st.char_extra) * CodePoints(text);
+    int width = dc.st.realized->TextWidth(text);
+    int extra = dc.st.char_extra ? LogToDevW(dc.st, dc.st.char_extra) : 0;
+    return extra ? width + extra * CodePoints(text) : width;
 }
 
 }  // namespace gdi

@@ -2,6 +2,7 @@
 #include "kernel/codepage.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,17 @@ int To1252(char32_t c) {
 
 std::atomic<int> g_codepage{-1};
 
+// The code page without a call through the library's own exports: text loops ask per character.
+bool Is1252() {
+    int cp = g_codepage.load(std::memory_order_relaxed);
+    if (cp < 0) {
+        const char* env = std::getenv("WIN_CODEPAGE");
+        cp = env && std::strcmp(env, "1252") == 0 ? 1 : 0;
+        g_codepage.store(cp);
+    }
+    return cp == 1;
+}
+
 // Length of a valid UTF-8 sequence at s, or 0.
 size_t Utf8Length(std::string_view s) {
     auto b = [&](size_t i) -> unsigned { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
@@ -48,28 +60,20 @@ size_t Utf8Length(std::string_view s) {
 
 }  // namespace
 
-CodePage AnsiCodePage() {
-    int cp = g_codepage.load();
-    if (cp < 0) {
-        const char* env = std::getenv("WIN_CODEPAGE");
-        cp = env && std::strcmp(env, "1252") == 0 ? 1 : 0;
-        g_codepage.store(cp);
-    }
-    return cp == 1 ? CodePage::Windows1252 : CodePage::Utf8;
-}
+CodePage AnsiCodePage() { return Is1252() ? CodePage::Windows1252 : CodePage::Utf8; }
 
 void SetAnsiCodePage(CodePage cp) { g_codepage.store(cp == CodePage::Windows1252 ? 1 : 0); }
 
-size_t CharLength(std::string_view s) {
+size_t HighCharLength(std::string_view s) {
     if (s.empty()) return 0;
-    if (AnsiCodePage() == CodePage::Windows1252 || static_cast<unsigned char>(s[0]) < 0x80) return 1;
+    if (Is1252() || static_cast<unsigned char>(s[0]) < 0x80) return 1;
     size_t n = Utf8Length(s);
     return n ? n : 1;
 }
 
-char32_t DecodeChar(std::string_view s, size_t* len) {
+char32_t DecodeHighChar(std::string_view s, size_t* len) {
     auto c = static_cast<unsigned char>(s[0]);
-    if (AnsiCodePage() == CodePage::Windows1252 || c < 0x80) {
+    if (Is1252() || c < 0x80) {
         *len = 1;
         return From1252(c);
     }
@@ -86,18 +90,42 @@ char32_t DecodeChar(std::string_view s, size_t* len) {
 
 std::u32string DecodeAnsi(std::string_view s) {
     std::u32string out;
-    out.reserve(s.size());
-    while (!s.empty()) {
+    out.resize(s.size());
+    size_t k = 0;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out[k++] = c;
+            ++i;
+            continue;
+        }
         size_t n;
-        out.push_back(DecodeChar(s, &n));
-        s.remove_prefix(n);
+        out[k++] = DecodeHighChar(s.substr(i), &n);
+        i += n;
     }
+    out.resize(k);
     return out;
+}
+
+size_t CountChars(std::string_view s) {
+    size_t count = 0, i = 0;
+    while (i < s.size()) {
+        // Eight bytes below 0x80 are eight characters.
+        uint64_t w;
+        if (i + 8 <= s.size() && (std::memcpy(&w, s.data() + i, 8), (w & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            count += 8;
+            continue;
+        }
+        i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : HighCharLength(s.substr(i));
+        ++count;
+    }
+    return count;
 }
 
 std::string EncodeAnsi(std::u32string_view s) {
     std::string out;
-    bool utf8 = AnsiCodePage() == CodePage::Utf8;
+    bool utf8 = !Is1252();
     for (char32_t c : s) {
         if (!utf8) {
             int b = To1252(c);

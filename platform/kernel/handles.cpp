@@ -2,14 +2,18 @@
 #include "kernel/handles.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 namespace kernel {
 namespace {
 
+// Changes are made under the table's lock; lookups, by far the most frequent use, read without
+// it. The object is stored before the kind is published, so a kind that matches comes with its
+// object.
 struct Slot {
-    HandleKind kind = HandleKind::Free;
-    void* object = nullptr;
+    std::atomic<HandleKind> kind{HandleKind::Free};
+    std::atomic<void*> object{nullptr};
 };
 
 struct Table {
@@ -33,8 +37,10 @@ uint16_t AllocHandle(HandleKind kind, void* object) {
     for (uint32_t tries = 0; tries < 65536 - kFirstHandle; ++tries) {
         uint32_t h = t.next;
         t.next = (t.next + 1 >= 65536) ? kFirstHandle : t.next + 1;
-        if (t.slots[h].kind == HandleKind::Free) {
-            t.slots[h] = {kind, object};
+        Slot& s = t.slots[h];
+        if (s.kind.load(std::memory_order_relaxed) == HandleKind::Free) {
+            s.object.store(object, std::memory_order_relaxed);
+            s.kind.store(kind, std::memory_order_release);
             ++t.live[static_cast<int>(kind)];
             return static_cast<uint16_t>(h);
         }
@@ -43,31 +49,32 @@ uint16_t AllocHandle(HandleKind kind, void* object) {
 }
 
 void* LookupHandle(HandleKind kind, uint16_t handle) {
-    Table& t = table();
-    std::lock_guard lock(t.mutex);
-    const Slot& s = t.slots[handle];
-    return (handle >= kFirstHandle && s.kind == kind) ? s.object : nullptr;
+    const Slot& s = table().slots[handle];
+    if (handle < kFirstHandle || s.kind.load(std::memory_order_acquire) != kind) return nullptr;
+    return s.object.load(std::memory_order_acquire);
 }
 
 HandleKind KindOfHandle(uint16_t handle) {
     Table& t = table();
-    std::lock_guard lock(t.mutex);
-    return handle >= kFirstHandle ? t.slots[handle].kind : HandleKind::Free;
+    return handle >= kFirstHandle ? t.slots[handle].kind.load(std::memory_order_acquire) : HandleKind::Free;
 }
 
 void ReplaceHandleObject(uint16_t handle, void* object) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    if (handle >= kFirstHandle && t.slots[handle].kind != HandleKind::Free) t.slots[handle].object = object;
+    if (handle >= kFirstHandle && t.slots[handle].kind.load(std::memory_order_relaxed) != HandleKind::Free)
+        t.slots[handle].object.store(object, std::memory_order_release);
 }
 
 void FreeHandle(uint16_t handle) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
     Slot& s = t.slots[handle];
-    if (handle < kFirstHandle || s.kind == HandleKind::Free) return;
-    --t.live[static_cast<int>(s.kind)];
-    s = {};
+    HandleKind kind = s.kind.load(std::memory_order_relaxed);
+    if (handle < kFirstHandle || kind == HandleKind::Free) return;
+    --t.live[static_cast<int>(kind)];
+    s.kind.store(HandleKind::Free, std::memory_order_release);
+    s.object.store(nullptr, std::memory_order_relaxed);
 }
 
 int LiveHandleCount(HandleKind kind) {

@@ -88,6 +88,7 @@ int lstrcmpi(LPCSTR a, LPCSTR b) { return Collate(a ? a : "", b ? b : "", true);
 
 LPSTR AnsiNext(LPCSTR p) {
     if (!p || !*p) return const_cast<LPSTR>(p);
+    if (static_cast<unsigned char>(*p) < 0x80) return const_cast<LPSTR>(p + 1);
     // Bound the look-ahead by the terminator: a sequence never runs past it.
     return const_cast<LPSTR>(p + CharLength(std::string_view(p, strnlen(p, 4))));
 }

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/files.h"
@@ -59,6 +61,33 @@ int Next(TEXTFILE* f) {
     return c;
 }
 
+// Whether any byte of an 8-byte word is zero, and whether any is below 0x20.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+inline bool HasZeroByte(uint64_t w) { return ((w - kOnes) & ~w & (kOnes << 7)) != 0; }
+inline bool HasControlByte(uint64_t w) { return ((w - kOnes * 0x20) & ~w & (kOnes << 7)) != 0; }
+
+// Length of the leading run of s that text mode passes through unchanged: no line feed, carriage
+// return or Ctrl+Z. Eight bytes at a time, since most of a text file is such runs; only words
+// with a control character (tabs, mostly) are looked at closely.
+size_t PlainRun(const unsigned char* s, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (HasControlByte(w) &&
+            (HasZeroByte(w ^ (kOnes * '\n')) || HasZeroByte(w ^ (kOnes * '\r')) || HasZeroByte(w ^ (kOnes * 26))))
+            break;
+    }
+    while (i < n && s[i] != '\n' && s[i] != '\r' && s[i] != 26) ++i;
+    return i;
+}
+
+// Binary mode: the run before the next line feed.
+size_t LineRun(const unsigned char* s, size_t n) {
+    const void* lf = std::memchr(s, '\n', n);
+    return lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - s) : n;
+}
+
 }  // namespace
 
 TEXTFILE* TextOpen(LPCSTR name, LPCSTR mode) {
@@ -75,8 +104,18 @@ TEXTFILE* TextOpen(LPCSTR name, LPCSTR mode) {
 
 LPSTR TextGets(LPSTR buf, int size, TEXTFILE* f) {
     if (!buf || !f || size <= 0) return nullptr;
-    int n = 0;
-    while (n < size - 1) {
+    size_t n = 0, room = static_cast<size_t>(size - 1);
+    while (n < room) {
+        if (f->pos == f->len && !Fill(f)) break;
+        // Bytes that need no translation are copied in one go; the byte that ends the run goes
+        // through the character rules.
+        const unsigned char* s = f->buf + f->pos;
+        size_t avail = std::min(f->len - f->pos, room - n);
+        size_t plain = f->text ? PlainRun(s, avail) : LineRun(s, avail);
+        std::memcpy(buf + n, s, plain);
+        n += plain;
+        f->pos += plain;
+        if (plain == avail) continue;
         int c = Next(f);
         if (c < 0) break;
         buf[n++] = static_cast<char>(c);

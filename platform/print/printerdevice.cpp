@@ -137,6 +137,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     dest_ = dest;
     pages_ = 0;
     drawn_ = false;
+    record_time_ = {};
     int code = StartOutput(*stream_, document);
     if (code == 0 && !stream_->ok()) code = stream_->SpoolCode();
     if (code < 0) {
@@ -165,7 +166,13 @@ int PrinterDevice::EndPage() {
     ++pages_;
     drawn_ = false;
     job_->pages = pages_;
-    if (!WriteJobRecord(*job_)) return SpoolCodeForErrno(errno);
+    // The page count is for people looking in the Print Manager: a fast job rewrites its record
+    // a few times a second rather than at every page (the first page end always does).
+    auto now = std::chrono::steady_clock::now();
+    if (record_time_ == std::chrono::steady_clock::time_point{} || now - record_time_ >= kRecordInterval) {
+        if (!WriteJobRecord(*job_)) return SpoolCodeForErrno(errno);
+        record_time_ = now;
+    }
     return 0;
 }
 

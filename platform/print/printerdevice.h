@@ -3,6 +3,7 @@
 // at ENDDOC. A driver supplies the page format through the Output* hooks.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ private:
     Destination dest_;
     int pages_ = 0;
     bool drawn_ = false;
+    // When a page end last rewrote the job record; none yet in this job when zero.
+    std::chrono::steady_clock::time_point record_time_{};
+    static constexpr std::chrono::milliseconds kRecordInterval{100};
 };
 
 // The spooler's own report to the user of a delivery that failed (a message box), and its question

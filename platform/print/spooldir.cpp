@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "kernel/json.h"
@@ -31,25 +32,41 @@ bool MakeDirs(const std::string& path, mode_t mode) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string RecordPath(int id) { return SpoolDirectory() + "/" + std::to_string(id) + ".job"; }
-std::string DeletedPath(int id) { return SpoolDirectory() + "/" + std::to_string(id) + ".deleted"; }
+// The directory the environment names, whether or not it exists.
+std::string SpoolDirectoryName() {
+    if (const char* o = std::getenv("OST_SPOOL_DIR"); o && *o) return o;
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) return std::string(r) + "/ostrel/spool";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.cache/ostrel/spool";
+    return {};
+}
+
+// The directory last made. A job looks at its record on every page, so paths inside a directory
+// already made skip the walk that makes it; whoever finds it gone makes it again.
+std::mutex g_made_lock;
+std::string g_made;
+
+std::string KnownSpoolDirectory() {
+    std::string dir = SpoolDirectoryName();
+    {
+        std::lock_guard<std::mutex> hold(g_made_lock);
+        if (!dir.empty() && dir == g_made) return dir;
+    }
+    return SpoolDirectory();
+}
+
+std::string RecordPath(const std::string& dir, int id) { return dir + "/" + std::to_string(id) + ".job"; }
+std::string RecordPath(int id) { return RecordPath(KnownSpoolDirectory(), id); }
+std::string DeletedPath(int id) { return KnownSpoolDirectory() + "/" + std::to_string(id) + ".deleted"; }
 
 bool ProcessAlive(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 }  // namespace
 
 std::string SpoolDirectory() {
-    std::string dir;
-    if (const char* o = std::getenv("OST_SPOOL_DIR"); o && *o) {
-        dir = o;
-    } else if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) {
-        dir = std::string(r) + "/ostrel/spool";
-    } else if (const char* h = std::getenv("HOME"); h && *h) {
-        dir = std::string(h) + "/.cache/ostrel/spool";
-    } else {
-        return {};
-    }
-    if (!MakeDirs(dir, 0700)) return {};
+    std::string dir = SpoolDirectoryName();
+    if (dir.empty() || !MakeDirs(dir, 0700)) return {};
+    std::lock_guard<std::mutex> hold(g_made_lock);
+    g_made = dir;
     return dir;
 }
 
@@ -94,6 +111,12 @@ bool WriteJobRecord(const JobRecord& job) {
     std::string path = RecordPath(job.id);
     std::string tmp = path + ".tmp";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        // The directory has gone since it was made: make it again, as the first write did.
+        path = RecordPath(SpoolDirectory(), job.id);
+        tmp = path + ".tmp";
+        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     if (fd < 0) return false;
     size_t done = 0;
     while (done < text.size()) {

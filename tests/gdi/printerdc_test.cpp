@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gdi/device.h"
 #include "win/kernel.h"
@@ -91,6 +92,38 @@ TEST(PrinterDC, DrawingReachesTheDeviceWithTheDCsState) {
     DeleteDC(dc);
     DeleteObject(pen);
     DeleteObject(br);
+}
+
+// A device is told the bounds of the DC's clip: the page, cut by the program's own clipping.
+TEST(PrinterDC, TheDeviceClipIsTheBoundsOfTheDCsClip) {
+    HDC dc = CreateDC("TESTPRN", "Rec", "FILE:", nullptr);
+    ASSERT_NE(dc, 0);
+    SetBkMode(dc, TRANSPARENT);
+    // The clip of the runs of one tabbed line; both runs get the same.
+    auto clip = [&] {
+        TabbedTextOut(dc, 0, 0, "q\tr", 3, 0, nullptr, 0);
+        std::string log = TakeLog(dc);
+        std::vector<std::string> clips;
+        for (size_t at = log.find(" clip "); at != std::string::npos; at = log.find(" clip ", at + 1))
+            clips.push_back(log.substr(at + 6, log.find('\n', at) - at - 6));
+        EXPECT_EQ(clips.size(), 2u) << log;
+        EXPECT_TRUE(clips.size() == 2 && clips[0] == clips[1]) << log;
+        return clips.empty() ? std::string() : clips[0];
+    };
+    EXPECT_EQ(clip(), "0 0 2400 3000");
+    SaveDC(dc);
+    ExcludeClipRect(dc, 0, 0, 100, 3000);
+    EXPECT_EQ(clip(), "100 0 2400 3000");
+    IntersectClipRect(dc, -50, 10, 5000, 20);
+    EXPECT_EQ(clip(), "100 10 2400 20");
+    RestoreDC(dc, -1);
+    ExcludeClipRect(dc, 500, 500, 600, 600);  // a hole leaves the bounds as they were
+    EXPECT_EQ(clip(), "0 0 2400 3000");
+    ExcludeClipRect(dc, 0, 2000, 2400, 3000);
+    EXPECT_EQ(clip(), "0 0 2400 2000");
+    IntersectClipRect(dc, 700, 700, 700, 900);
+    EXPECT_EQ(clip(), "0 0 0 0");
+    DeleteDC(dc);
 }
 
 TEST(PrinterDC, TheModuleLivesAsLongAsItsLastDC) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kernel/files.h"
 #include "win/kernel.h"
@@ -112,6 +113,50 @@ TEST_F(Files, LinesLongerThanTheRoomAndCrLfAcrossBlocks) {
     std::string got = ReadAll(Make("big.txt", text), 20000);
     EXPECT_EQ(got, std::string(16383, 'x') + "\n|end|");
     EXPECT_EQ(ReadAll(Make("s.txt", "abcdefg\n"), 4), "abc|def|g\n|");
+}
+
+// The text-mode rules applied one byte at a time, then cut into pieces as TextGets cuts them.
+std::string ReferencePieces(const std::string& bytes, int room, bool text) {
+    std::string chars;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (text && bytes[i] == 26) break;
+        if (text && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        chars += bytes[i];
+    }
+    std::string all;
+    for (size_t at = 0; at < chars.size();) {
+        for (int n = 0; n < room - 1 && at < chars.size(); ++n)
+            if ((all += chars[at++]).back() == '\n') break;
+        all += '|';
+    }
+    return all;
+}
+
+TEST_F(Files, TextAndBinaryModeAgreeWithTheByteRules) {
+    // Line ends, carriage returns, Ctrl+Z and tabs at every position of a word, around block ends
+    // and room limits.
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\t', '\xC3', '\xA9', ' '};
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 8; };
+    for (int file = 0; file < 300; ++file) {
+        size_t length = file < 280 ? next() % 120 : file < 290 ? 16374 + next() % 20 : 16390 + next() % 10;
+        std::string bytes;
+        for (size_t i = 0; i < length; ++i) bytes += next() % 300 == 0 ? '\x1A' : alphabet[next() % sizeof alphabet];
+        if (file >= 290) bytes.replace(16383, 2, "\r\n");  // split by the reader's block end
+        std::string path = Make("p.txt", bytes);
+        for (int room : {2, 3, 9, 17, 512, 20000}) {
+            for (bool text : {true, false}) {
+                TEXTFILE* f = TextOpen(path.c_str(), text ? "r" : "rb");
+                ASSERT_NE(f, nullptr);
+                std::string got;
+                std::vector<char> buf(static_cast<size_t>(room));
+                while (TextGets(buf.data(), room, f)) got += buf.data() + std::string("|");
+                EXPECT_FALSE(TextError(f));
+                TextClose(f);
+                ASSERT_EQ(got, ReferencePieces(bytes, room, text)) << "file " << file << " room " << room << " text " << text;
+            }
+        }
+    }
 }
 
 TEST_F(Files, ReadErrorIsNotEndOfFile) {

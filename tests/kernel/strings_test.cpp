@@ -91,6 +91,40 @@ TEST_F(Strings, DecodeForTextOutput) {
     EXPECT_EQ(kernel::EncodeAnsi(U"\u20AC\u4E2D"), "\x80?");
 }
 
+TEST_F(Strings, CharacterCountsAgreeWithDecoding) {
+    // ASCII runs long enough to be taken eight bytes at a time, next to characters of every length,
+    // truncated sequences and invalid bytes.
+    const std::string texts[] = {"",
+                                 "a",
+                                 "0123456789abcdef",
+                                 "0123456\xC3\xA9xyz",
+                                 "abcdefgh\xE2\x82\xAC",
+                                 "\xF0\x9F\x98\x80" "12345678",
+                                 "abcdefg\xE2\x82",
+                                 "\xFF\xFE" "abcdefghij",
+                                 "abcdefgh\x80" "abcdefgh\x7F\x01"};
+    for (auto cp : {kernel::CodePage::Utf8, kernel::CodePage::Windows1252}) {
+        kernel::SetAnsiCodePage(cp);
+        for (const std::string& t : texts) {
+            std::u32string decoded;
+            size_t steps = 0;
+            for (size_t i = 0; i < t.size(); ++steps) {
+                size_t n = 0;
+                decoded += kernel::DecodeChar(std::string_view(t).substr(i), &n);
+                EXPECT_EQ(n, kernel::CharLength(std::string_view(t).substr(i))) << t;
+                i += n;
+            }
+            EXPECT_EQ(kernel::CountChars(t), steps) << t;
+            EXPECT_EQ(kernel::DecodeAnsi(t), decoded) << t;
+        }
+    }
+    kernel::SetAnsiCodePage(kernel::CodePage::Utf8);
+    EXPECT_EQ(kernel::CountChars("abcdefgh\xE2\x82\xAC" "x"), 10u);
+    EXPECT_EQ(kernel::DecodeAnsi("abcdefgh\xC3\xA9"), U"abcdefgh\u00E9");
+    kernel::SetAnsiCodePage(kernel::CodePage::Windows1252);
+    EXPECT_EQ(kernel::CountChars("abcdefgh\xE2\x82\xAC" "x"), 12u);
+}
+
 struct Format {
     const char* fmt;
     long arg;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <regex>
 
+#include "kernel/codepage.h"
 #include "printtest.h"
 
 namespace printtest {
@@ -82,6 +83,48 @@ TEST_F(DriverTest, TextOnlyWritesCellsAndFormFeeds) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename(), "a.txt");
     EXPECT_EQ(ReadFile(files[0]), "Page 1 Grüße\n\n    indented x\n\fPage 2 Grüße\n\n    indented x\n\f");
+}
+
+TEST_F(DriverTest, TextOnlyCellsAreOverwrittenAndCutAtThePageEdges) {
+    HDC dc = Open("TTY", "Generic / Text Only", "OUT:");
+    ASSERT_NE(dc, 0);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    int w = tm.tmAveCharWidth, h = tm.tmHeight;
+    auto put = [&](int col, int row, const std::string& s) {
+        TextOut(dc, col * w, row * h, s.c_str(), static_cast<int>(s.size()));
+    };
+    ASSERT_EQ(StartDoc(dc, "cells.txt"), 1);
+    // Characters of several bytes over plain ones, and a plain one over one of them.
+    put(0, 0, "0123456789abcdefghij");
+    put(3, 0, "é€😀xyz");
+    put(4, 0, "E");
+    // Left of the page nothing prints; control characters and DEL print as blanks.
+    put(-3, 1, "abcdefgh\x01i\x7Fj");
+    // The right edge (80 columns) cuts, also through characters of several bytes.
+    put(0, 3, std::string(78, '-') + "ü+ü");
+    put(82, 4, "gone");
+    // Blank rows stay between drawn ones; trailing blanks and blank rows at the end go.
+    put(0, 5, "     ");
+    put(2, 6, "x    ");
+    put(0, 8, "   ");
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    // The next page starts blank.
+    put(76, 1, "z");
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+
+    // In Windows-1252 every byte is one cell.
+    kernel::SetAnsiCodePage(kernel::CodePage::Windows1252);
+    put(0, 0, "a\xC3\xA9\x80z");
+    put(2, 0, "Q");
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    kernel::SetAnsiCodePage(kernel::CodePage::Utf8);
+    ASSERT_EQ(Esc(dc, ENDDOC), 1);
+
+    auto files = FilesIn(out());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadFile(files[0]), "012éE😀xyz9abcdefghij\ndefgh i j\n\n" + std::string(78, '-') +
+                                      "ü+\n\n\n  x\n\f\n" + std::string(76, ' ') + "z\n\fa\xC3Q\x80z\n\f");
 }
 
 TEST_F(DriverTest, PngWritesOneImagePerPage) {

@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 #include "print/spooldir.h"
 #include "printtest.h"
 
@@ -80,6 +83,43 @@ TEST_F(SpoolerTest, JobDeletedInPrintManagerEndsWithUserAbort) {
     EXPECT_NE(std::system((printman + " --delete " + std::to_string(id) + " 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((printman + " --delete x 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((printman + " --bogus 2>/dev/null").c_str()), 0);
+}
+
+// What the Print Manager reads while a job runs: the first page end is counted at once, a later one
+// once a moment has passed since the record was written, and a change of state with every page;
+// a deletion stops the job at its next page end however fast the pages come.
+TEST_F(SpoolerTest, JobRecordKeepsUpWithThePages) {
+    auto pages = [] {
+        auto jobs = print::ListJobs();
+        return jobs.size() == 1 ? jobs[0].pages : -1;
+    };
+    HDC dc = Open("TTY", "Generic / Text Only", "OUT:");
+    ASSERT_EQ(StartDoc(dc, "count.txt"), 1);
+    EXPECT_EQ(pages(), 0);
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    EXPECT_EQ(pages(), 1);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    EXPECT_EQ(pages(), 22);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    fs::remove_all(out());
+    WriteFile(out(), "in the way");
+    EXPECT_EQ(Esc(dc, ENDDOC), SP_ERROR);
+    auto jobs = print::ListJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].state, "failed");
+    EXPECT_EQ(jobs[0].pages, 25);
+    ASSERT_TRUE(print::DeleteJob(jobs[0].id));
+    fs::remove(out());
+
+    ASSERT_EQ(StartDoc(dc, "deleted.txt"), 1);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    jobs = print::ListJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_TRUE(print::DeleteJob(jobs[0].id));
+    EXPECT_EQ(Esc(dc, NEWFRAME), SP_USERABORT);
+    EXPECT_TRUE(FilesIn(spool()).empty());
 }
 
 // A job whose process died keeps its data until someone deletes it in the Print Manager; one whose

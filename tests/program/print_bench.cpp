@@ -1,5 +1,5 @@
-// Benchmark: prints a large text file to PDF through the main dialog's Ok, as a user would, and
-// reports pages per second and peak memory.  program_print_bench [LINES] [FILE]
+// Benchmark: prints a large text file through the main dialog's Ok, as a user would, and reports
+// pages per second and peak memory.  program_print_bench [LINES] [FILE] [DRIVER (PDF by default)]
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,13 +20,15 @@ int main(int argc, char** argv)
     char tmpl[] = "/tmp/ostrel-bench-XXXXXX";
     std::filesystem::path dir = mkdtemp(tmpl);
     std::filesystem::create_directory(dir / "out");
-    std::string file = argc > 2 ? argv[2] : (dir / "big.txt").string();
-    if (argc <= 2) {
+    std::string file = argc > 2 && argv[2][0] ? argv[2] : (dir / "big.txt").string();
+    std::string driver = argc > 3 ? argv[3] : "PDF";
+    if (file == (dir / "big.txt").string()) {
         std::ofstream out(file);
         for (long i = 1; i <= lines; i++)
             out << "Line " << i << "\tof a long text file, with a tab and some words to fill it out.\n";
     }
-    std::ofstream(dir / "WIN.INI") << "[windows]\ndevice=Bench,PDF,BENCH:\n[devices]\nBench=PDF,BENCH:\n"
+    std::ofstream(dir / "WIN.INI") << "[windows]\ndevice=Bench," << driver << ",BENCH:\n[devices]\nBench=" << driver
+                                   << ",BENCH:\n"
                                    << "[ports]\nBENCH:=dir:" << (dir / "out").string() << "\n";
     setenv("WINDIR", dir.c_str(), 1);
     setenv("WIN_DISPLAY", "headless", 1);
@@ -54,8 +56,8 @@ int main(int argc, char** argv)
     uintmax_t bytes = 0;
     for (auto& e : std::filesystem::directory_iterator(dir / "out"))
         bytes += std::filesystem::file_size(e.path());
-    printf("%u pages of %ld lines in %.2f s: %.0f pages/s; peak memory %ld MB; PDF %ju bytes\n", pages, lines,
-           seconds, pages / seconds, ru.ru_maxrss / 1024, bytes);
+    printf("%u pages in %.3f s: %.0f pages/s; peak memory %ld MB; %s %ju bytes\n", pages, seconds, pages / seconds,
+           ru.ru_maxrss / 1024, driver.c_str(), bytes);
     DestroyWindow(hDlg);
     std::filesystem::remove_all(dir);
     return pages > 0 && bytes > 0 ? 0 : 1;
