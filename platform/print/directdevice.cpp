@@ -7,7 +7,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <climits>
 
 #include "kernel/codepage.h"
 #include "print/pagesyntax.h"
