@@ -141,20 +141,13 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
     bool opaque = dc.st.bk_mode == OPAQUE;
     // On a printer every run and gap of the line is drawn with the same state, taken once.
     bool on_printer = draw && tm && dc.device && dc.kind == DCKind::Printer;
-    DrawState base, run_state;
-    bool have_state = false;
-    auto take_state = [&] {
-        if (have_state) return;
-        base = StateForDevice(dc);
-        run_state = RunState(base, clip, opaque);
-        have_state = true;
-    };
+    const DrawState base = on_printer ? StateForDevice(dc) : DrawState{};
+    const DrawState run_state = RunState(base, clip, opaque);
     size_t start = 0;
     while (start <= s.size()) {
         size_t tab = s.find('\t', start);
         std::string_view run = s.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
         if (on_printer && !run.empty()) {
-            take_state();
             DrawDeviceRun(dc, run_state, pos, y, run);
         } else if (draw && !on_printer) {
             DrawRun(dc, pos, y, run, clip, opaque);
@@ -165,10 +158,7 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
         RECT gap{pos, y, next, y + (tm ? tm->tmHeight : 0)};
         if (on_printer && opaque) {
             RECT a = clip ? IntersectRects(gap, *clip) : gap;
-            if (!IsEmpty(a)) {
-                take_state();
-                dc.device->FillRect(base, a, dc.st.bk);
-            }
+            if (!IsEmpty(a)) dc.device->FillRect(base, a, dc.st.bk);
         } else if (draw && opaque && tm) {
             FillDevColor(dc, gap, dc.st.bk, clip);
         }
