@@ -31,7 +31,8 @@ TEST_P(AbortAtPage, IsReportedAndKeepsTheFileQueued)
         lines += "line " + std::to_string(i) + "\n";
     std::string file = WriteText("job.txt", lines);
     fs::path log = dir / "record.log";
-    ASSERT_NO_FATAL_FAILURE(Launch({file}, {{"OST_RECORD_LOG", log.string()}}));
+    fs::path spool = dir / "spool";
+    ASSERT_NO_FATAL_FAILURE(Launch({file}, {{"OST_RECORD_LOG", log.string()}, {"OST_SPOOL_DIR", spool.string()}}));
 
     // the progress dialog answers between pages: press Cancel once the page before this one has ended
     app->Click(dlg, 1);
@@ -71,13 +72,15 @@ TEST_P(AbortAtPage, IsReportedAndKeepsTheFileQueued)
         // Cancel during a page end is reported by that page end; between page ends the job just stops
         EXPECT_TRUE(pressed);
         EXPECT_EQ(status, "aborted");
-        if (!boxes.empty())
+        if (!boxes.empty()) {
             EXPECT_EQ(boxes, (std::vector<std::string>{"User aborted printing " + file, "Cannot print " + file}));
+        }
         EXPECT_TRUE(Printed().empty());
         EXPECT_EQ(Items(2000), (std::vector<std::string>{file}));
     }
     EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
     EXPECT_TRUE(Enabled(1));
+    EXPECT_TRUE(!fs::exists(spool) || fs::is_empty(spool));  // an aborted job leaves no spool files
 
     // and the next job prints in full
     fs::remove(log);

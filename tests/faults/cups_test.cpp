@@ -130,8 +130,17 @@ TEST_F(CupsFaults, StoppedQueueHoldsTheJobAndSaysSo)
     EXPECT_EQ(jobs[0].get("status").as_string(), "delivered");
     std::string where = jobs[0].get("delivered").as_string();
     ASSERT_EQ(where.rfind("cups:lab#", 0), 0u) << where;
+    std::string job = "lab-" + where.substr(9) + " ";
     std::string pending = PrivateCups::Shell("lpstat -o lab");
-    EXPECT_NE(pending.find("lab-" + where.substr(9) + " "), std::string::npos) << pending;
+    EXPECT_NE(pending.find(job), std::string::npos) << pending;
+    // started again, the queue prints it
+    ASSERT_EQ(std::system("cupsenable lab"), 0);
+    std::string completed;
+    for (int tries = 0; tries < 100 && completed.find(job) == std::string::npos; tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        completed = PrivateCups::Shell("lpstat -W completed -o lab");
+    }
+    EXPECT_NE(completed.find(job), std::string::npos) << completed;
     EXPECT_TRUE(Spooled().empty());
     EXPECT_TRUE(Enabled(1));
 }
