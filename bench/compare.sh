@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Ostrel's print path against the Debian text printers, on generated text files:
 #   bash bench/compare.sh [BUILD_DIR]      (RUNS=N for the number of runs, 3 by default)
+# BUILD_DIR defaults to build-bench, an optimised tree of its own (a debug tree measures nothing).
 # Writes the table to bench/RESULTS.md and prints it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$here/build}" 2>/dev/null && pwd || echo "${1:-$here/build}")
+build=$(cd "${1:-$here/build-bench}" 2>/dev/null && pwd || echo "${1:-$here/build-bench}")
+bash "$here/scripts/install-deps.sh"
 runs=${RUNS:-3}
 
 missing=()
@@ -17,7 +19,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" -j8 --target ostrelbench ostrel win drv_pdf drv_pscript > /dev/null
+if grep -q '^CMAKE_BUILD_TYPE:STRING=\(Debug\|\)$' "$build/CMakeCache.txt"; then
+  echo "note: $build is not an optimised build; its figures say little" >&2
+fi
+cmake --build "$build" -j"$(nproc)" --target ostrelbench ostrel win drv_pdf drv_pscript > /dev/null
 export OST_BIN_DIR=$build/bin
 
 work=$(mktemp -d /tmp/ostrel-compare.XXXXXX)

@@ -1,9 +1,7 @@
-// The cairo page device: PDF and PostScript surfaces on the spool stream, or one PNG per page.
+// The cairo image device: one PNG per page.
 #include "print/cairodevice.h"
 
 #include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
 #include <cairo.h>
 
 #include <cerrno>
@@ -51,82 +49,22 @@ void AppendUtf8(std::string& s, uint32_t cp) {
     }
 }
 
-// A DSC comment must stay on one line.
-std::string OneLine(const std::string& s) {
-    std::string out;
-    for (char c : s) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
-    return out;
-}
-
 }  // namespace
 
-CairoPageDevice::CairoPageDevice(Format format, DriverInfo info, std::string device, std::string port,
-                                 PageSettings settings)
-    : PrinterDevice(std::move(info), std::move(device), std::move(port)), format_(format), settings_(settings) {}
+CairoImageDevice::CairoImageDevice(DriverInfo info, std::string device, std::string port, PageSettings settings)
+    : PageDevice(std::move(info), std::move(device), std::move(port), settings) {}
 
-CairoPageDevice::~CairoPageDevice() { DiscardOutput(); }
+CairoImageDevice::~CairoImageDevice() { DiscardOutput(); }
 
-POINT CairoPageDevice::PhysicalPageSize() const { return PaperSize(settings_); }
-
-POINT CairoPageDevice::PrintingOffset() const {
-    int m = PrintingMargin(settings_);
-    return POINT{m, m};
-}
-
-int CairoPageDevice::GetCaps(int index) {
-    POINT paper = PaperSize(settings_);
-    int m = PrintingMargin(settings_);
-    int hres = paper.x - 2 * m, vres = paper.y - 2 * m;
-    switch (index) {
-        case DRIVERVERSION: return 0x0300;
-        case TECHNOLOGY: return DT_RASPRINTER;
-        case HORZSIZE: return static_cast<int>(std::lround(hres * 25.4 / settings_.dpi));
-        case VERTSIZE: return static_cast<int>(std::lround(vres * 25.4 / settings_.dpi));
-        case HORZRES: return hres;
-        case VERTRES: return vres;
-        case BITSPIXEL: return 24;
-        case PLANES: return 1;
-        case NUMBRUSHES: return -1;
-        case NUMPENS: return -1;
-        case NUMFONTS: return static_cast<int>(ScalableFaces().size());
-        case NUMCOLORS: return -1;
-        case PDEVICESIZE: return 0;
-        case CLIPCAPS: return 1;
-        case ASPECTX: return 100;
-        case ASPECTY: return 100;
-        case ASPECTXY: return 141;
-        case LOGPIXELSX: return settings_.dpi;
-        case LOGPIXELSY: return settings_.dpi;
-        case COLORRES: return 24;
-        default: return 0;
-    }
-}
-
-std::shared_ptr<gdi::DeviceFont> CairoPageDevice::RealizeFont(const LOGFONT& request) {
-    auto f = ScalableFont::Realize(request, settings_.dpi, settings_.dpi);
-    if (!f) return DefaultFont();
-    return f;
-}
-
-std::shared_ptr<gdi::DeviceFont> CairoPageDevice::DefaultFont() { return ScalableFont::Default(settings_.dpi, settings_.dpi); }
-
-int CairoPageDevice::EnumFonts(const char* face, FONTENUMPROC proc, LPARAM data) {
-    return EnumScalableFonts(face, proc, data, settings_.dpi, settings_.dpi);
-}
-
-int CairoPageDevice::StatusCode() {
+int CairoImageDevice::StatusCode() {
     if (out_ && !out_->ok()) return out_->SpoolCode();
     cairo_status_t st = cr_ ? cairo_status(cr_) : CAIRO_STATUS_SUCCESS;
     if (st == CAIRO_STATUS_SUCCESS && surface_) st = cairo_surface_status(surface_);
     if (st == CAIRO_STATUS_SUCCESS) return 0;
-    if (st == CAIRO_STATUS_NO_MEMORY) return SP_OUTOFMEMORY;
-    // With the spool stream intact, a write error is cairo's own temporary file (PostScript pages
-    // are kept there until the end): spooling all the same.
-    if (st == CAIRO_STATUS_WRITE_ERROR && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) return SP_OUTOFDISK;
-    return SP_ERROR;
+    return st == CAIRO_STATUS_NO_MEMORY ? SP_OUTOFMEMORY : SP_ERROR;
 }
 
-int CairoPageDevice::NewImagePage() {
+int CairoImageDevice::NewImagePage() {
     POINT paper = PaperSize(settings_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, paper.x, paper.y);
     cr_ = cairo_create(surface_);
@@ -137,35 +75,13 @@ int CairoPageDevice::NewImagePage() {
     return StatusCode();
 }
 
-int CairoPageDevice::StartOutput(OutputStream& out, const std::string& title) {
+int CairoImageDevice::StartOutput(OutputStream& out, const std::string&) {
     out_ = &out;
-    if (format_ == Format::Png) return NewImagePage();
-    POINT paper = PaperSize(settings_);
-    double w = paper.x * 72.0 / settings_.dpi, h = paper.y * 72.0 / settings_.dpi;
-    if (format_ == Format::Pdf) {
-        surface_ = cairo_pdf_surface_create_for_stream(WriteToStream, &out, w, h);
-        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
-        cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Ostrel");
-    } else {
-        surface_ = cairo_ps_surface_create_for_stream(WriteToStream, &out, w, h);
-        cairo_ps_surface_dsc_comment(surface_, ("%%Title: " + OneLine(title)).c_str());
-        cairo_ps_surface_dsc_comment(surface_, "%%Creator: Ostrel");
-        if (settings_.copies > 1)
-            cairo_ps_surface_dsc_comment(surface_, ("%%Requirements: numcopies(" + std::to_string(settings_.copies) + ")").c_str());
-    }
-    cr_ = cairo_create(surface_);
-    cairo_scale(cr_, 72.0 / settings_.dpi, 72.0 / settings_.dpi);
-    int m = PrintingMargin(settings_);
-    cairo_translate(cr_, m, m);
-    return StatusCode();
+    return NewImagePage();
 }
 
-int CairoPageDevice::EndPageOutput(OutputStream& out) {
+int CairoImageDevice::EndPageOutput(OutputStream&) {
     if (!cr_) return SP_ERROR;
-    if (format_ != Format::Png) {
-        cairo_show_page(cr_);
-        return StatusCode();
-    }
     // Page n goes into spool part n; the first part was opened with the job.
     if (PagesDone() > 0 && !NewSpoolPart()) return Stream().SpoolCode() ? Stream().SpoolCode() : SP_ERROR;
     cairo_surface_flush(surface_);
@@ -180,19 +96,12 @@ int CairoPageDevice::EndPageOutput(OutputStream& out) {
     return NewImagePage();
 }
 
-int CairoPageDevice::FinishOutput(OutputStream& out) {
-    int code = 0;
-    if (format_ != Format::Png && surface_) {
-        // Most of a small document (fonts, cross references) is written here, so the stream's own
-        // record of a write error is what counts.
-        cairo_surface_finish(surface_);
-        code = StatusCode();
-    }
+int CairoImageDevice::FinishOutput(OutputStream&) {
     DiscardOutput();
-    return code;
+    return 0;
 }
 
-void CairoPageDevice::DiscardOutput() {
+void CairoImageDevice::DiscardOutput() {
     if (cr_) cairo_destroy(cr_);
     if (surface_) cairo_surface_destroy(surface_);
     cr_ = nullptr;
@@ -200,7 +109,7 @@ void CairoPageDevice::DiscardOutput() {
     out_ = nullptr;
 }
 
-bool CairoPageDevice::Begin(const gdi::DrawState& st) {
+bool CairoImageDevice::Begin(const gdi::DrawState& st) {
     if (!cr_) return false;
     MarkDrawn();
     cairo_save(cr_);
@@ -216,15 +125,10 @@ bool CairoPageDevice::Begin(const gdi::DrawState& st) {
     return true;
 }
 
-void CairoPageDevice::End() { cairo_restore(cr_); }
+void CairoImageDevice::End() { cairo_restore(cr_); }
 
-void CairoPageDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_view text) {
-    std::shared_ptr<gdi::DeviceFont> fallback;
-    const ScalableFont* font = dynamic_cast<const ScalableFont*>(st.font);
-    if (!font) {
-        fallback = DefaultFont();
-        font = dynamic_cast<const ScalableFont*>(fallback.get());
-    }
+void CairoImageDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_view text) {
+    const ScalableFont* font = FontFor(st);
     if (!font || text.empty() || !Begin(st)) return;
     const TEXTMETRIC& tm = font->Metrics();
     std::vector<ScalableFont::Glyph> layout = font->Layout(text);
@@ -272,7 +176,7 @@ void CairoPageDevice::DrawText(const gdi::DrawState& st, int x, int y, std::stri
     End();
 }
 
-void CairoPageDevice::DrawLine(const gdi::DrawState& st, int x1, int y1, int x2, int y2) {
+void CairoImageDevice::DrawLine(const gdi::DrawState& st, int x1, int y1, int x2, int y2) {
     if (st.pen.lopnStyle == PS_NULL || !Begin(st)) return;
     double w = std::max(1, st.pen.lopnWidth.x);
     SetColor(cr_, st.pen.lopnColor);
@@ -285,7 +189,7 @@ void CairoPageDevice::DrawLine(const gdi::DrawState& st, int x1, int y1, int x2,
     End();
 }
 
-void CairoPageDevice::FillRect(const gdi::DrawState& st, const RECT& r, COLORREF color) {
+void CairoImageDevice::FillRect(const gdi::DrawState& st, const RECT& r, COLORREF color) {
     if (r.right <= r.left || r.bottom <= r.top || !Begin(st)) return;
     SetColor(cr_, color);
     cairo_rectangle(cr_, r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -293,7 +197,7 @@ void CairoPageDevice::FillRect(const gdi::DrawState& st, const RECT& r, COLORREF
     End();
 }
 
-void CairoPageDevice::Rectangle(const gdi::DrawState& st, const RECT& r) {
+void CairoImageDevice::Rectangle(const gdi::DrawState& st, const RECT& r) {
     if (r.right <= r.left || r.bottom <= r.top || !Begin(st)) return;
     if (st.brush.lbStyle != BS_NULL) {
         SetColor(cr_, st.brush.lbColor);

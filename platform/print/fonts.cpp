@@ -217,6 +217,8 @@ std::shared_ptr<ScalableFont> ScalableFont::RealizeNew(const LOGFONT& req, int d
     auto f = std::shared_ptr<ScalableFont>(new ScalableFont);
     f->face_ = face;
     f->family_ = m.family;
+    f->file_ = m.file;
+    f->index_ = m.index;
     double upem = face->units_per_EM ? face->units_per_EM : 1000;
     double asc = face->ascender, desc = -face->descender;
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -271,6 +273,7 @@ std::shared_ptr<ScalableFont> ScalableFont::RealizeNew(const LOGFONT& req, int d
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = dpi_x;
     tm.tmDigitizedAspectY = dpi_y;
+    for (unsigned ch = 0; ch < 128; ++ch) f->ascii_advance_[ch] = f->LookUp(ch, &f->ascii_glyph_[ch]);
     f->underline_pos_ = face->underline_position ? -face->underline_position * f->scale_ : f->em_ * 0.1;
     f->thickness_ = std::max(1.0, (face->underline_thickness ? face->underline_thickness : upem / 20) * f->scale_);
     return f;
@@ -285,7 +288,7 @@ std::shared_ptr<ScalableFont> ScalableFont::Default(int dpi_x, int dpi_y) {
     return Realize(lf, dpi_x, dpi_y);
 }
 
-double ScalableFont::Advance(uint32_t code, unsigned* glyph) const {
+double ScalableFont::LookUp(uint32_t code, unsigned* glyph) const {
     constexpr uint32_t kCachedCodes = 0x3000;  // Latin, Greek, Cyrillic, punctuation, symbols
     if (code < kCachedCodes) {
         if (cache_.empty()) cache_.resize(kCachedCodes);
@@ -319,9 +322,18 @@ std::vector<ScalableFont::Glyph> ScalableFont::Layout(std::string_view text) con
 
 int ScalableFont::TextWidth(std::string_view text) const {
     double x = 0;
-    for (const Char& c : DecodeText(text)) {
-        unsigned gi;
-        x += Advance(c.code, &gi);
+    unsigned gi;
+    for (size_t i = 0; i < text.size();) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {  // the same character in every code page
+            x += ascii_advance_[b];
+            ++i;
+            continue;
+        }
+        size_t len = 1;
+        char32_t cp = kernel::DecodeChar(text.substr(i), &len);
+        x += Advance(static_cast<uint32_t>(cp), &gi);
+        i += len ? len : 1;
     }
     return static_cast<int>(std::lround(x));
 }

@@ -49,7 +49,22 @@ public:
     };
     std::vector<Glyph> Layout(std::string_view text) const;
 
+    // Glyph index and advance (device units) of one character.
+    double Advance(uint32_t code, unsigned* glyph) const {
+        if (code < cache_.size() && cache_[code].advance >= 0) {
+            *glyph = cache_[code].glyph;
+            return cache_[code].advance;
+        }
+        return LookUp(code, glyph);
+    }
+
+    // The same for the ASCII characters, looked up when the font was made.
+    double AsciiAdvance(unsigned char c) const { return ascii_advance_[c & 0x7F]; }
+    unsigned AsciiGlyph(unsigned char c) const { return ascii_glyph_[c & 0x7F]; }
+
     FT_Face face() const { return face_; }
+    const std::string& file() const { return file_; }  // the font file and the face's index in it
+    int face_index() const { return index_; }
     double em() const { return em_; }          // em height, device units
     double xscale() const { return xscale_; }  // horizontal stretch of a width request
     bool underline() const { return tm_.tmUnderlined != 0; }
@@ -61,7 +76,7 @@ public:
 
 private:
     static std::shared_ptr<ScalableFont> RealizeNew(const LOGFONT& request, int dpi_x, int dpi_y);
-    double Advance(uint32_t code, unsigned* glyph) const;
+    double LookUp(uint32_t code, unsigned* glyph) const;
 
     // Glyph and advance of characters looked up so far (FreeType's look-up dominates printing).
     struct Cached {
@@ -69,9 +84,13 @@ private:
         double advance = -1;
     };
     mutable std::vector<Cached> cache_;
+    double ascii_advance_[128] = {};
+    unsigned ascii_glyph_[128] = {};
 
     FT_Face face_ = nullptr;
     std::string family_;
+    std::string file_;
+    int index_ = 0;
     double em_ = 0, xscale_ = 1, scale_ = 0;  // scale_: device units per font unit
     double underline_pos_ = 0, thickness_ = 1;
     bool fake_bold_ = false, fake_italic_ = false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "win/print.h"
 
@@ -23,7 +24,7 @@ bool OutputStream::Open(const std::string& path) {
     error_ = 0;
     written_ = 0;
     buf_.clear();
-    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);  // read back by Prepend
     if (fd_ < 0) {
         error_ = errno ? errno : EIO;
         return false;
@@ -77,6 +78,54 @@ bool OutputStream::Close() {
     if (close(fd_) != 0 && !error_) error_ = errno;
     fd_ = -1;
     return ok();
+}
+
+bool OutputStream::Prepend(const std::string& head) {
+    if (!Flush()) return false;
+    std::string tmp = path_ + ".new";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error_ = errno ? errno : EIO;
+        return false;
+    }
+    auto fail = [&](int err) {
+        error_ = err ? err : EIO;
+        close(fd);
+        unlink(tmp.c_str());
+        return false;
+    };
+    for (size_t done = 0; done < head.size();) {
+        ssize_t n = write(fd, head.data() + done, head.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
+        done += static_cast<size_t>(n);
+    }
+    // The kernel copies the body without it passing through here.
+    loff_t from = 0;
+    size_t body = written_;
+    while (static_cast<size_t>(from) < body) {
+        ssize_t n = copy_file_range(fd_, &from, fd, nullptr, body - static_cast<size_t>(from), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            char buf[65536];
+            ssize_t r = pread(fd_, buf, sizeof buf, from);
+            if (r <= 0) return fail(r < 0 ? errno : EIO);
+            for (ssize_t off = 0; off < r;) {
+                ssize_t w = write(fd, buf + off, static_cast<size_t>(r - off));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return fail(w < 0 ? errno : EIO);
+                off += w;
+            }
+            from += r;
+            continue;
+        }
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
+    }
+    if (rename(tmp.c_str(), path_.c_str()) != 0) return fail(errno);
+    close(fd_);
+    fd_ = fd;
+    written_ += head.size();
+    return true;
 }
 
 int OutputStream::SpoolCode() const { return error_ ? SpoolCodeForErrno(error_) : 0; }

@@ -29,6 +29,11 @@ public:
     int SpoolCode() const;
     const std::string& path() const { return path_; }
     size_t written() const { return written_; }
+    // Bytes written so far, buffered ones included: where the next write lands.
+    size_t position() const { return written_ + buf_.size(); }
+    // Puts `head` before everything written so far (a document whose header depends on all its
+    // pages); the stream goes on at the end. False and the error kept on failure.
+    bool Prepend(const std::string& head);
     // Records a failure that happened outside the stream (e.g. an encoder out of memory).
     void Fail(int err) { if (!error_) error_ = err; }
 

@@ -75,6 +75,46 @@ inline std::string PdfInfo(const fs::path& pdf, const std::string& key) {
     return {};
 }
 
+// The text of a delivered PDF or PostScript file, as poppler or Ghostscript read it.
+inline std::string TextOf(const fs::path& doc) {
+    if (doc.extension() == ".pdf") return Shell("pdftotext '" + doc.string() + "' - 2>&1");
+    return Shell("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + doc.string() + "' 2>&1");
+}
+
+// More distinct characters than one byte can address, so that outline and resident faces need
+// several subfonts.
+inline std::vector<std::string> ManyCharacters() {
+    std::vector<std::string> lines = {"Plain ASCII line (with parentheses) and \\ backslash", "Grüße aus Köln — ½ € ok"};
+    auto utf8 = [](char32_t c) {
+        std::string s;
+        if (c < 0x800) {
+            s += static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            s += static_cast<char>(0xE0 | (c >> 12));
+            s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        s += static_cast<char>(0x80 | (c & 0x3F));
+        return s;
+    };
+    std::string line;
+    for (char32_t c = 0x410; c < 0x450; ++c) line += utf8(c);  // Cyrillic
+    lines.push_back(line);
+    line.clear();
+    for (char32_t c = 0x3B1; c < 0x3CA; ++c) line += utf8(c);  // Greek
+    lines.push_back(line);
+    line.clear();
+    for (char32_t c = 0x100; c < 0x140; ++c) line += utf8(c);  // Latin Extended-A
+    lines.push_back(line);
+    line.clear();
+    for (char32_t c = 0x140; c < 0x17F; ++c) line += utf8(c);
+    lines.push_back(line);
+    line.clear();
+    for (char32_t c = 0xC0; c < 0x100; ++c)
+        if (c != 0xD7 && c != 0xF7) line += utf8(c);  // Latin-1 letters
+    lines.push_back(line);
+    return lines;
+}
+
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,6 +184,23 @@ protected:
         char face[LF_FACESIZE] = {};
         GetTextFace(dc, sizeof face, face);
         return face;
+    }
+
+    // Prints one page of `lines` in `face` and returns the delivered file.
+    fs::path PrintInFace(const char* driver, const char* face, const std::vector<std::string>& lines) {
+        fs::remove_all(out());
+        HDC dc = Open(driver, "P", "OUT:");
+        EXPECT_NE(dc, 0);
+        HFONT font = CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
+        HGDIOBJ old = SelectObject(dc, font);
+        EXPECT_EQ(Face(dc), face);
+        int r = PrintPages(dc, std::string(face) + ".txt", 1, lines);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        Close(dc);
+        EXPECT_EQ(r, 1);
+        auto files = FilesIn(out());
+        return files.size() == 1 ? files[0] : fs::path();
     }
 
     // Print-job events logged since the last call.

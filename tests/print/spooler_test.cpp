@@ -155,7 +155,7 @@ TEST_F(SpoolerTest, JobsOfDeadProcessesAndDeletedDcs) {
 }
 
 // A file size limit in a child process: the spool file cannot grow, and the page end (or the
-// document end, where cairo writes most of a small PDF) says so.
+// document end, where a small document gets its fonts and header) says so.
 TEST_F(SpoolerTest, SpoolFileLimitGivesOutOfDisk) {
     for (const char* name : {"PDF", "TTY", "PSCRIPT"}) {
         pid_t pid = fork();

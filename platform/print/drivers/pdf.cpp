@@ -1,5 +1,5 @@
 // PDF.DRV: pages as a PDF document, text kept as text with its fonts embedded.
-#include "print/cairodevice.h"
+#include "print/directdevice.h"
 #include "print/setupdialogs.h"
 #include "win/kernel.h"
 
@@ -9,7 +9,7 @@ __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* 
                                                                      const DEVMODE* init) {
     print::PageSettings s = print::SystemPageSettings(device);
     if (!print::ApplyDevMode(s, init, device)) return nullptr;
-    return new print::CairoPageDevice(print::CairoPageDevice::Format::Pdf, {"PDF", "pdf", "application/pdf"},
+    return new print::DirectDevice(print::MakePdfWriter, {"PDF", "pdf", "application/pdf"},
                                       device ? device : "", port ? port : "", s);
 }
 

@@ -7,6 +7,6 @@ extern "C" __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(c
     if (!print::ApplyDevMode(s, init, device)) return nullptr;
     s.dpi = 150;  // images of whole pages: a resolution that keeps them small
     s.copies = 1;
-    return new print::CairoPageDevice(print::CairoPageDevice::Format::Png, {"PNGPRN", "png", "image/png"},
+    return new print::CairoImageDevice({"PNGPRN", "png", "image/png"},
                                       device ? device : "", port ? port : "", s);
 }

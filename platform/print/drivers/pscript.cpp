@@ -1,5 +1,5 @@
 // PSCRIPT.DRV: pages as a PostScript document.
-#include "print/cairodevice.h"
+#include "print/directdevice.h"
 #include "print/setupdialogs.h"
 #include "win/kernel.h"
 
@@ -9,7 +9,7 @@ __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* 
                                                                      const DEVMODE* init) {
     print::PageSettings s = print::SystemPageSettings(device);
     if (!print::ApplyDevMode(s, init, device)) return nullptr;
-    return new print::CairoPageDevice(print::CairoPageDevice::Format::PostScript, {"PSCRIPT", "ps", "application/postscript"},
+    return new print::DirectDevice(print::MakePostScriptWriter, {"PSCRIPT", "ps", "application/postscript"},
                                       device ? device : "", port ? port : "", s);
 }
 

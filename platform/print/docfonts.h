@@ -1,0 +1,97 @@
+// The fonts one printed document uses: how each face goes into the document (a printer-resident
+// face named, a font file embedded whole, or glyph outlines), and the glyphs drawn with it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "print/fonts.h"
+
+namespace print {
+
+struct DocumentFont {
+    enum class Kind {
+        Resident,  // a standard face the printer has: only its name and an encoding are written
+        TrueType,  // a TrueType file embedded whole, glyphs addressed by index
+        OpenType,  // an OpenType file with PostScript outlines, embedded whole
+        Outlines,  // glyph outlines written into the document, up to 256 per subfont
+    };
+    int id = 0;  // 1, 2 ... in order of first use
+    FT_Face face = nullptr;
+    std::string file;
+    Kind kind = Kind::Outlines;
+    std::string resident;  // the printer's name for a resident face
+    std::string ps_name;   // the face's own PostScript name, made safe as a name
+    double upem = 1000;
+
+    // Glyphs drawn: the character each was first drawn for (0 when unknown) and a mark.
+    std::vector<uint32_t> unicode;
+    std::vector<uint8_t> used;
+    void Use(unsigned gid, uint32_t code) {
+        if (gid >= used.size()) return;
+        if (!used[gid]) {
+            used[gid] = 1;
+            unicode[gid] = code;
+        }
+    }
+
+    // One-byte codes for resident and outline fonts. Subfont 0 keeps printable ASCII at its own
+    // codes; other glyphs get the next free code. Returns (subfont << 8) | code.
+    unsigned CodeOf(unsigned gid, uint32_t code);
+    std::vector<std::array<int32_t, 256>> subfonts;  // code -> glyph, -1 free
+    std::vector<int32_t> glyph_code;                  // glyph -> (subfont << 8 | code), -1 none
+    unsigned ascii_glyph[128] = {};                   // printable ASCII -> glyph
+    std::string GlyphName(unsigned gid) const;        // for encodings: the face's own, or uniXXXX
+
+    // The box around a glyph's ink, font units from its origin (y up); looked up once.
+    struct Box {
+        int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+        bool known = false;
+    };
+    const Box& InkBox(unsigned gid) {
+        if (gid >= boxes.size()) gid = 0;
+        if (!boxes[gid].known) LoadBox(gid);
+        return boxes[gid];
+    }
+    std::vector<Box> boxes;
+    // Bounds over the printable ASCII glyphs, font units: leftmost ink from the pen, ink past
+    // the advance on the right, highest and lowest ink.
+    struct AsciiInk {
+        int32_t left = 0, overhang = 0, top = 0, bottom = 0;
+    } ascii_ink;
+
+private:
+    void LoadBox(unsigned gid);
+};
+
+class DocumentFonts {
+public:
+    enum class Format { Pdf, PostScript };
+    explicit DocumentFonts(Format format) : format_(format) {}
+
+    // The document's record of the font's face, made on first use.
+    DocumentFont& For(const ScalableFont& font);
+    const std::vector<std::unique_ptr<DocumentFont>>& all() const { return fonts_; }
+
+private:
+    Format format_;
+    std::vector<std::unique_ptr<DocumentFont>> fonts_;
+    FT_Face last_face_ = nullptr;
+    DocumentFont* last_ = nullptr;
+};
+
+// The printer's own name of one of the 35 standard faces, or empty.
+std::string ResidentName(FT_Face face);
+
+// A glyph's outline in font units as path operators (m l c h), closed; its width and box.
+struct GlyphShape {
+    std::string path;
+    double advance = 0;
+    long xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+};
+GlyphShape ShapeOf(FT_Face face, unsigned gid);
+
+}  // namespace print

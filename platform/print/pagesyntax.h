@@ -1,0 +1,84 @@
+// Numbers, strings and names as PDF and PostScript page descriptions write them: short, fast and
+// independent of the C locale.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace print::syntax {
+
+inline void Int(std::string& out, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// A real with at most `decimals` places (up to 9) and no trailing zeros: 12.5, 0.24, -3.
+inline void Real(std::string& out, double v, int decimals = 3) {
+    if (!std::isfinite(v) || std::fabs(v) > 1e12) v = 0;
+    if (v == static_cast<double>(static_cast<long long>(v))) {  // most coordinates are whole
+        Int(out, static_cast<long long>(v));
+        return;
+    }
+    static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
+    long long scale = kPowers[decimals];
+    long long n = std::llround(v * static_cast<double>(scale));
+    if (n < 0) {
+        out += '-';
+        n = -n;
+    }
+    long long whole = n / scale, frac = n % scale;
+    Int(out, whole);
+    if (!frac) return;
+    char digits[16];
+    int k = decimals;
+    for (int i = decimals - 1; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
+    while (k > 0 && digits[k - 1] == '0') --k;
+    out += '.';
+    out.append(digits, static_cast<size_t>(k));
+}
+
+// The body of a literal string, parentheses included: ( ) and \ escaped, control characters and
+// bytes above 0x7E as octal so that the output stays seven-bit text.
+inline void Literal(std::string& out, std::string_view bytes) {
+    out += '(';
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 && b < 0x7F) {
+            if (b == '(' || b == ')' || b == '\\') out += '\\';
+            out += ch;
+        } else {
+            char esc[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                           static_cast<char>('0' + (b & 7))};
+            out.append(esc, 4);
+        }
+    }
+    out += ')';
+}
+
+inline void Hex4(std::string& out, unsigned v) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
+}
+
+// A name's characters (after the slash): anything outside the regular characters as #xx.
+inline void Name(std::string& out, std::string_view name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (char ch : name) {
+        auto b = static_cast<unsigned char>(ch);
+        bool plain = b > 0x20 && b < 0x7F && std::string_view("()<>[]{}/%#").find(ch) == std::string_view::npos;
+        if (plain) {
+            out += ch;
+        } else {
+            out += '#';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+}
+
+}  // namespace print::syntax
