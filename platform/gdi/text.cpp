@@ -23,9 +23,8 @@ int DevToLogW(const DCState& st, int w) {
 
 namespace {
 
-// The device state for runs of text on a printer DC.
-DrawState RunState(DC& dc, const RECT* clip, bool opaque_bg) {
-    DrawState st = StateForDevice(dc);
+// The device state for runs of text on a printer DC, from the DC's state for the device.
+DrawState RunState(DrawState st, const RECT* clip, bool opaque_bg) {
     if (clip) st.clip = IntersectRects(st.clip, *clip);
     st.bk_mode = opaque_bg ? OPAQUE : TRANSPARENT;
     return st;
@@ -55,7 +54,7 @@ void DrawRun(DC& dc, int x, int y, std::string_view s, const RECT* clip, bool op
     const TEXTMETRIC* tm = MetricsOf(dc);
     if (!tm) return;
     if (dc.device) {
-        if (dc.kind == DCKind::Printer && !s.empty()) DrawDeviceRun(dc, RunState(dc, clip, opaque_bg), x, y, s);
+        if (dc.kind == DCKind::Printer && !s.empty()) DrawDeviceRun(dc, RunState(StateForDevice(dc), clip, opaque_bg), x, y, s);
         return;
     }
     Target t;
@@ -140,25 +139,29 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
     int pos = x;
     const TEXTMETRIC* tm = MetricsOf(dc);
     bool opaque = dc.st.bk_mode == OPAQUE;
-    // On a printer every run of the line is drawn with the same state.
+    // On a printer every run and gap of the line is drawn with the same state, taken once.
     bool on_printer = draw && tm && dc.device && dc.kind == DCKind::Printer;
-    DrawState st;
-    bool have_state = false;
+    const DrawState base = on_printer ? StateForDevice(dc) : DrawState{};
+    const DrawState run_state = RunState(base, clip, opaque);
     size_t start = 0;
     while (start <= s.size()) {
         size_t tab = s.find('\t', start);
         std::string_view run = s.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
         if (on_printer && !run.empty()) {
-            if (!have_state) st = RunState(dc, clip, opaque);
-            have_state = true;
-            DrawDeviceRun(dc, st, pos, y, run);
+            DrawDeviceRun(dc, run_state, pos, y, run);
         } else if (draw && !on_printer) {
             DrawRun(dc, pos, y, run, clip, opaque);
         }
         pos += TextWidthOf(dc, run);
         if (tab == std::string_view::npos) break;
         int next = ts.Next(pos, origin);
-        if (draw && opaque && tm) FillDevColor(dc, {pos, y, next, y + tm->tmHeight}, dc.st.bk, clip);
+        RECT gap{pos, y, next, y + (tm ? tm->tmHeight : 0)};
+        if (on_printer && opaque) {
+            RECT a = clip ? IntersectRects(gap, *clip) : gap;
+            if (!IsEmpty(a)) dc.device->FillRect(base, a, dc.st.bk);
+        } else if (draw && opaque && tm) {
+            FillDevColor(dc, gap, dc.st.bk, clip);
+        }
         pos = next;
         start = tab + 1;
     }

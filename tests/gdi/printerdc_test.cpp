@@ -124,6 +124,20 @@ TEST(PrinterDC, TheDeviceClipIsTheBoundsOfTheDCsClip) {
     IntersectClipRect(dc, 700, 700, 700, 900);
     EXPECT_EQ(clip(), "0 0 0 0");
     DeleteDC(dc);
+
+    // With an opaque background the gap a tab leaves is filled; the device clips it.
+    dc = CreateDC("TESTPRN", "Rec", "FILE:", nullptr);
+    ASSERT_NE(dc, 0);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    SetBkColor(dc, RGB(7, 8, 9));
+    IntersectClipRect(dc, 0, 0, 200, 3000);
+    int tab = 300;
+    TabbedTextOut(dc, 0, 0, "a\tb", 3, 1, &tab, 0);
+    EXPECT_EQ(TakeLog(dc), "text 0 0 'a' Courier 000000 opaque clip 0 0 200 3000\n"
+                           "fill 30 0 300 " + std::to_string(tm.tmHeight) + " 090807\n"
+                           "text 300 0 'b' Courier 000000 opaque clip 0 0 200 3000\n");
+    DeleteDC(dc);
 }
 
 TEST(PrinterDC, TheModuleLivesAsLongAsItsLastDC) {
