@@ -1,13 +1,16 @@
 // RECORD.DRV, for tests: records every call with its arguments (JSON lines into the file named by
 // OST_RECORD_LOG, else the event log) and returns results scripted by OST_RECORD_SCRIPT, a comma-
 // separated list of: createdc=fail, startdoc=fail, enddoc=fail, newframe=PAGE:CODE (that page
-// end returns CODE), alloc=PAGE (that page end runs out of memory), faces=N (N font faces).
+// end returns CODE), alloc=PAGE (that page end runs out of memory), faces=N (N font faces),
+// pageend_ms=N (each page end returns only after N ms, so that a test can act between page ends).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "kernel/eventlog.h"
 #include "print/fonts.h"
@@ -20,6 +23,7 @@ struct Script {
     std::map<int, int> newframe;  // page -> code
     int alloc_page = 0;
     int faces = 2;
+    int pageend_ms = 0;
 };
 
 Script ReadScript() {
@@ -40,6 +44,7 @@ Script ReadScript() {
         else if (key == "enddoc") s.enddoc_fail = value == "fail";
         else if (key == "alloc") s.alloc_page = std::atoi(value.c_str());
         else if (key == "faces") s.faces = std::max(0, std::min(10000, std::atoi(value.c_str())));
+        else if (key == "pageend_ms") s.pageend_ms = std::max(0, std::min(10000, std::atoi(value.c_str())));
         else if (key == "newframe") {
             size_t colon = value.find(':');
             if (colon != std::string::npos) s.newframe[std::atoi(value.c_str())] = std::atoi(value.c_str() + colon + 1);
@@ -112,6 +117,8 @@ public:
         else r = PrinterDevice::Escape(hdc, escape, count, in, out);
         v["result"] = r;
         Record(std::move(v));
+        if (escape == NEWFRAME && script_.pageend_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(script_.pageend_ms));
         return r;
     }
     int GetCaps(int index) override {
