@@ -32,10 +32,10 @@ TEST_P(AbortAtPage, IsReportedAndKeepsTheFileQueued)
     std::string file = WriteText("job.txt", lines);
     fs::path log = dir / "record.log";
     fs::path spool = dir / "spool";
-    // Page ends take a moment, as on a real printer, so that Cancel can land between them.
+    // a slow printer, so that the presses keep pace with the page ends however fast the rest runs
     ASSERT_NO_FATAL_FAILURE(Launch({file}, {{"OST_RECORD_LOG", log.string()},
-                                            {"OST_SPOOL_DIR", spool.string()},
-                                            {"OST_RECORD_SCRIPT", "pageend_ms=40"}}));
+                                            {"OST_RECORD_SCRIPT", "pause=40"},
+                                            {"OST_SPOOL_DIR", spool.string()}}));
 
     // the progress dialog answers between pages: press Cancel once the page before this one has ended
     app->Click(dlg, 1);

@@ -2,7 +2,7 @@
 // OST_RECORD_LOG, else the event log) and returns results scripted by OST_RECORD_SCRIPT, a comma-
 // separated list of: createdc=fail, startdoc=fail, enddoc=fail, newframe=PAGE:CODE (that page
 // end returns CODE), alloc=PAGE (that page end runs out of memory), faces=N (N font faces),
-// pageend_ms=N (each page end returns only after N ms, so that a test can act between page ends).
+// pause=MS (every page end first takes MS milliseconds, as a slow printer would).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +23,7 @@ struct Script {
     std::map<int, int> newframe;  // page -> code
     int alloc_page = 0;
     int faces = 2;
-    int pageend_ms = 0;
+    int pause_ms = 0;
 };
 
 Script ReadScript() {
@@ -44,7 +44,7 @@ Script ReadScript() {
         else if (key == "enddoc") s.enddoc_fail = value == "fail";
         else if (key == "alloc") s.alloc_page = std::atoi(value.c_str());
         else if (key == "faces") s.faces = std::max(0, std::min(10000, std::atoi(value.c_str())));
-        else if (key == "pageend_ms") s.pageend_ms = std::max(0, std::min(10000, std::atoi(value.c_str())));
+        else if (key == "pause") s.pause_ms = std::max(0, std::min(10000, std::atoi(value.c_str())));
         else if (key == "newframe") {
             size_t colon = value.find(':');
             if (colon != std::string::npos) s.newframe[std::atoi(value.c_str())] = std::atoi(value.c_str() + colon + 1);
@@ -112,13 +112,12 @@ public:
         v["escape"] = escape;
         v["count"] = count;
         if (escape == STARTDOC && in) v["document"] = count > 0 ? std::string(in, strnlen(in, static_cast<size_t>(count))) : std::string(in);
+        if (escape == NEWFRAME && script_.pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(script_.pause_ms));
         int r;
         if (escape == STARTDOC && script_.startdoc_fail) r = SP_ERROR;
         else r = PrinterDevice::Escape(hdc, escape, count, in, out);
         v["result"] = r;
         Record(std::move(v));
-        if (escape == NEWFRAME && script_.pageend_ms > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(script_.pageend_ms));
         return r;
     }
     int GetCaps(int index) override {
