@@ -30,14 +30,24 @@ public:
 
     http_t* http() const { return http_; }
 
-    // Why the last request failed, for our own sentences.
-    std::string Failure() const {
+    // The connection's own trouble after a failed request, or empty when the server answered.
+    std::string Trouble() const {
         std::string server = cupsServer();
         if (!http_) return "the CUPS server " + server + " cannot be reached";
         if (silent_) return "the CUPS server " + server + " does not answer";
+        // libcups reports a broken connection as an internal error whose text says nothing
+        if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) return "";
+        std::string t = "the connection to the CUPS server " + server + " failed";
+        if (int e = httpError(http_)) t += std::string(" (") + std::strerror(e) + ")";
+        return t;
+    }
+    // Why the last request failed, for our own sentences: the trouble, else `what` and the server's word.
+    std::string Failure(const std::string& what) const {
+        std::string t = Trouble();
+        if (!t.empty()) return t;
         std::string e = cupsLastErrorString() ? cupsLastErrorString() : "";
         while (!e.empty() && (e.back() == '.' || e.back() == ' ')) e.pop_back();
-        return e.empty() ? "the CUPS server " + server + " failed" : e;
+        return e.empty() ? what : what + ": " + e;
     }
     bool silent() const { return silent_; }
 
@@ -61,16 +71,15 @@ struct Queue {
 // Looks the queue up (the server's default when empty); false with the reason in *why.
 bool FindQueue(Server& server, const std::string& queue, Queue* q, std::string* why) {
     if (!server.http()) {
-        *why = server.Failure();
+        *why = server.Trouble();
         return false;
     }
     std::string name = queue;
     if (name.empty()) {
         const char* def = cupsGetDefault2(server.http());
         if (!def) {
-            *why = server.silent() || cupsLastError() > IPP_STATUS_ERROR_NOT_FOUND
-                       ? server.Failure()
-                       : "the CUPS server " + std::string(cupsServer()) + " has no default printer";
+            std::string t = server.Trouble();
+            *why = !t.empty() ? t : "the CUPS server " + std::string(cupsServer()) + " has no default printer";
             return false;
         }
         name = def;
@@ -92,10 +101,10 @@ bool FindQueue(Server& server, const std::string& queue, Queue* q, std::string* 
         q->stopped = a && ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
         a = ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT);
         if (a && ippGetString(a, 0, nullptr)) q->message = ippGetString(a, 0, nullptr);
-    } else if (server.silent() || st != IPP_STATUS_ERROR_NOT_FOUND) {
-        *why = server.Failure();
-    } else {
+    } else if (st == IPP_STATUS_ERROR_NOT_FOUND && server.Trouble().empty()) {
         *why = Describe(queue) + " is not known to the server " + cupsServer();
+    } else {
+        *why = server.Failure(Describe(queue) + " cannot be used");
     }
     ippDelete(answer);
     return found;
@@ -120,7 +129,7 @@ bool SendFile(Server& server, const std::string& path, const std::string& queue,
         }
         if (n == 0) break;
         if (cupsWriteRequestData(server.http(), buf, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
-            *why = "the connection to " + Describe(queue) + " failed: " + server.Failure();
+            *why = server.Failure("cannot send the document to " + Describe(queue));
             ok = false;
             break;
         }
@@ -148,7 +157,7 @@ DeliveryResult SubmitToCups(const Destination& dest, const Output& out) {
     int job_id = cupsCreateJob(server.http(), q.name.c_str(), out.document.c_str(), n_options, options);
     cupsFreeOptions(n_options, options);
     if (job_id <= 0) {
-        r.error = Describe(dest.queue) + " refused the job: " + server.Failure();
+        r.error = server.Failure(Describe(dest.queue) + " refused the job");
         return r;
     }
     bool ok = true;
@@ -158,14 +167,15 @@ DeliveryResult SubmitToCups(const Destination& dest, const Output& out) {
         if (out.parts.size() > 1) docname.append(" ").append(std::to_string(i + 1));
         if (cupsStartDocument(server.http(), q.name.c_str(), job_id, docname.c_str(), out.mime.c_str(), last) !=
             HTTP_STATUS_CONTINUE) {
-            r.error = "cannot send the document to " + Describe(dest.queue) + ": " + server.Failure();
+            r.error = server.Failure("cannot send the document to " + Describe(dest.queue));
             ok = false;
             break;
         }
         ok = SendFile(server, out.parts[i], dest.queue, &r.error);
+        if (!ok && server.silent()) break;  // finishing would only wait once more
         ipp_status_t fin = cupsFinishDocument(server.http(), q.name.c_str());
         if (ok && fin > IPP_STATUS_OK_CONFLICTING) {
-            r.error = Describe(dest.queue) + " did not take the document: " + server.Failure();
+            r.error = server.Failure(Describe(dest.queue) + " did not take the document");
             ok = false;
         }
     }

@@ -7,7 +7,6 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <climits>
 
 #include "kernel/codepage.h"
 #include "print/pagesyntax.h"
@@ -26,6 +25,16 @@ constexpr int kBand = 16;  // device units
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 }  // namespace
+
+PageFrame::PageFrame(const PageSettings& s)
+    : scale(72.0 / s.dpi), width(PaperSize(s).x * scale), height(PaperSize(s).y * scale), margin(PrintingMargin(s)) {}
+
+void PageFrame::Matrix(std::string& page) const {
+    using namespace syntax;
+    Real(page, scale, 6), page += " 0 0 ", Real(page, -scale, 6), page += ' ';
+    Real(page, margin * scale, 4), page += ' ', Real(page, height - margin * scale, 4);
+    page += " cm\n";
+}
 
 DirectDevice::DirectDevice(MakeWriter make, DriverInfo info, std::string device, std::string port, PageSettings settings)
     : PageDevice(std::move(info), std::move(device), std::move(port), settings), make_(make) {}

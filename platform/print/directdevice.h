@@ -26,11 +26,21 @@ struct TextRun {
     std::string_view ascii;
 };
 
+// The page in points, and the matrix that puts device units (y downwards, from the printable
+// area's corner) on it.
+struct PageFrame {
+    explicit PageFrame(const PageSettings& s);
+    double scale, width, height;
+    int margin;
+    void Matrix(std::string& page) const;  // the operands and "cm"
+};
+
 // A page description format. Pages are built in a buffer of content operators (m l c h re f f*
 // q Q W n g rg cm); the writer adds its text operators and the document's structure.
 class DocumentWriter {
 public:
-    explicit DocumentWriter(DocumentFonts::Format format) : fonts(format) {}
+    DocumentWriter(DocumentFonts::Format format, const PageSettings& settings)
+        : fonts(format), settings(settings), frame(settings) {}
     virtual ~DocumentWriter() = default;
 
     virtual bool Start(OutputStream& out, const std::string& title) = 0;
@@ -47,6 +57,8 @@ public:
     virtual bool Finish(OutputStream& out) = 0;
 
     DocumentFonts fonts;
+    const PageSettings settings;
+    const PageFrame frame;
 };
 
 std::unique_ptr<DocumentWriter> MakePdfWriter(const PageSettings& settings);

@@ -53,13 +53,7 @@ std::string TextString(const std::string& s) {
 
 class PdfWriter : public DocumentWriter {
 public:
-    explicit PdfWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::Pdf), settings_(s) {
-        POINT paper = PaperSize(s);
-        scale_ = 72.0 / s.dpi;
-        width_ = paper.x * scale_;
-        height_ = paper.y * scale_;
-        margin_ = PrintingMargin(s);
-    }
+    explicit PdfWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::Pdf, s) {}
     ~PdfWriter() override {
         if (z_ready_) deflateEnd(&z_);
     }
@@ -72,9 +66,7 @@ public:
 
     void BeginPage(std::string& page) override {
         // Device units, y downwards, from the printable area's corner.
-        Real(page, scale_, 6), page += " 0 0 ", Real(page, -scale_, 6), page += ' ';
-        Real(page, margin_ * scale_, 4), page += ' ', Real(page, height_ - margin_ * scale_, 4);
-        page += " cm\n";
+        frame.Matrix(page);
         in_text_ = false;
         ForgetFont();
     }
@@ -178,7 +170,7 @@ public:
 
         std::string pages = "<< /Type /Pages /Count ";
         Int(pages, static_cast<long long>(kids_.size()));
-        pages += " /MediaBox [0 0 ", Real(pages, width_, 2), pages += ' ', Real(pages, height_, 2), pages += "]\n/Kids [";
+        pages += " /MediaBox [0 0 ", Real(pages, frame.width, 2), pages += ' ', Real(pages, frame.height, 2), pages += "]\n/Kids [";
         for (size_t i = 0; i < kids_.size(); ++i) {
             if (i) pages += (i % 10) ? " " : "\n";
             Int(pages, kids_[i]), pages += " 0 R";
@@ -443,9 +435,6 @@ private:
         return font;
     }
 
-    PageSettings settings_;
-    double scale_ = 0.24, width_ = 0, height_ = 0;
-    int margin_ = 0;
     std::string title_;
     std::vector<uint64_t> offsets_;  // by object number; 0 is the free list's head
     std::vector<int> kids_;

@@ -43,13 +43,7 @@ std::string OneLine(const std::string& s) {
 
 class PsWriter : public DocumentWriter {
 public:
-    explicit PsWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::PostScript), settings_(s) {
-        POINT paper = PaperSize(s);
-        scale_ = 72.0 / s.dpi;
-        width_ = paper.x * scale_;
-        height_ = paper.y * scale_;
-        margin_ = PrintingMargin(s);
-    }
+    explicit PsWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::PostScript, s) {}
 
     bool Start(OutputStream& out, const std::string& title) override {
         title_ = title;
@@ -60,9 +54,8 @@ public:
         ++pages_;
         page += "%%Page: ", Int(page, pages_), page += ' ', Int(page, pages_);
         page += "\n%%BeginPageSetup\nsave\n";
-        Real(page, scale_, 6), page += " 0 0 ", Real(page, -scale_, 6), page += ' ';
-        Real(page, margin_ * scale_, 4), page += ' ', Real(page, height_ - margin_ * scale_, 4);
-        page += " cm\n%%EndPageSetup\n";
+        frame.Matrix(page);
+        page += "%%EndPageSetup\n";
         ForgetFont();
     }
 
@@ -268,24 +261,21 @@ private:
         std::strftime(date, sizeof date, "%%%%CreationDate: %Y-%m-%d %H:%M:%S\n", &tm);
         h += date;
         h += "%%Pages: ", Int(h, pages_);
-        h += "\n%%BoundingBox: 0 0 ", Int(h, static_cast<long long>(std::ceil(width_ - 0.01))), h += ' ';
-        Int(h, static_cast<long long>(std::ceil(height_ - 0.01))), h += '\n';
+        h += "\n%%BoundingBox: 0 0 ", Int(h, static_cast<long long>(std::ceil(frame.width - 0.01))), h += ' ';
+        Int(h, static_cast<long long>(std::ceil(frame.height - 0.01))), h += '\n';
         h += needed + supplied;
-        h += "%%DocumentData: Clean7Bit\n%%LanguageLevel: 2\n";
-        if (settings_.copies > 1) h += "%%Requirements: numcopies(" + std::to_string(settings_.copies) + ")\n";
+        h += "%%LanguageLevel: 2\n";
+        if (settings.copies > 1) h += "%%Requirements: numcopies(" + std::to_string(settings.copies) + ")\n";
         h += "%%EndComments\n";
         h += kProlog;
         h += "%%BeginSetup\nOstrelDict begin\n";
         h += "/setpagedevice where{pop<</PageSize[";
-        Real(h, width_, 2), h += ' ', Real(h, height_, 2), h += "]>>setpagedevice}if\n";
+        Real(h, frame.width, 2), h += ' ', Real(h, frame.height, 2), h += "]>>setpagedevice}if\n";
         h += setup;
         h += "%%EndSetup\n";
         return h;
     }
 
-    PageSettings settings_;
-    double scale_ = 0.24, width_ = 0, height_ = 0;
-    int margin_ = 0;
     std::string title_;
     int pages_ = 0;
     std::vector<Variant> variants_;

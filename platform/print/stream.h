@@ -1,5 +1,5 @@
-// A checked, buffered output stream onto one spool file: the first write error is kept (cairo loses
-// errors raised while it finishes a document), so a page end or the document end can report it.
+// A checked, buffered output stream onto one spool file: the first write error is kept, so that a
+// page end or the document end reports it even when the writer ignored it.
 #pragma once
 
 #include <cstddef>

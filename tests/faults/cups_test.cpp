@@ -2,7 +2,10 @@
 // job or while it is spooled. Each ends with its message, keeps the document and never hangs.
 #include <signal.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <sys/un.h>
+
+#include <thread>
 
 #include "tests/control/cupsd.h"
 #include "tests/e2e/ostrel.h"
@@ -88,29 +91,50 @@ protected:
     }
 };
 
-// A socket that takes connections into its backlog and never answers them: a wedged server.
-class SilentServer {
+// A server that is there but no use: one that takes connections into its backlog and never
+// answers (wedged), or one that hangs up on every connection at once (crashing).
+class BrokenServer {
 public:
-    explicit SilentServer(const fs::path& path)
+    BrokenServer(const fs::path& path, bool hang_up)
     {
         fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
         std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 16) != 0) {
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 16) != 0 || pipe(stop_) != 0) {
             close(fd_);
             fd_ = -1;
+            return;
         }
+        if (hang_up)
+            thread_ = std::thread([this] {
+                for (;;) {
+                    pollfd p[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+                    if (poll(p, 2, -1) < 0 || p[1].revents)
+                        return;
+                    int c = accept(fd_, nullptr, nullptr);
+                    if (c >= 0)
+                        close(c);
+                }
+            });
     }
-    ~SilentServer()
+    ~BrokenServer()
     {
-        if (fd_ >= 0)
-            close(fd_);
+        if (thread_.joinable()) {
+            char c = 0;
+            (void)!write(stop_[1], &c, 1);
+            thread_.join();
+        }
+        for (int fd : {fd_, stop_[0], stop_[1]})
+            if (fd >= 0)
+                close(fd);
     }
     bool ok() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
+    int stop_[2] = {-1, -1};
+    std::thread thread_;
 };
 
 TEST_F(CupsFaults, StoppedQueueHoldsTheJobAndSaysSo)
@@ -145,10 +169,12 @@ TEST_F(CupsFaults, StoppedQueueHoldsTheJobAndSaysSo)
     EXPECT_TRUE(Enabled(1));
 }
 
+enum class Server { None, Silent, HangingUp };
+
 struct Unreachable {
     const char* name;
-    bool silent;         // a server that accepts and never answers, else no server at all
-    const char* reason;  // what the spooler tells about it
+    Server server;
+    const char* reason;  // how the spooler's word on it starts; SOCKET stands for the server
 };
 
 class ServerBeforeTheJob : public CupsFaults, public ::testing::WithParamInterface<Unreachable> {};
@@ -159,9 +185,9 @@ TEST_P(ServerBeforeTheJob, RefusesTheJobAtItsStart)
 {
     const Unreachable& c = GetParam();
     fs::path sock = dir / "cups.sock";
-    std::unique_ptr<SilentServer> server;
-    if (c.silent) {
-        server = std::make_unique<SilentServer>(sock);
+    std::unique_ptr<BrokenServer> server;
+    if (c.server != Server::None) {
+        server = std::make_unique<BrokenServer>(sock, c.server == Server::HangingUp);
         ASSERT_TRUE(server->ok());
     }
     std::string file = WriteText("doc.txt", "not printed\n");
@@ -171,8 +197,9 @@ TEST_P(ServerBeforeTheJob, RefusesTheJobAtItsStart)
     EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
     auto said = EventsOf(events, "spooler");
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].get("text").as_string(),
-              "Cannot print " + file + ": the CUPS server " + sock.string() + " " + c.reason + ".");
+    std::string text = said[0].get("text").as_string(), reason = c.reason;
+    reason.replace(reason.find("SOCKET"), 6, sock.string());
+    EXPECT_EQ(text.rfind("Cannot print " + file + ": " + reason, 0), 0u) << text;
     EXPECT_TRUE(EventsOf(events, "printjob").empty());
     EXPECT_TRUE(Spooled().empty());
     EXPECT_EQ(Items(2000), (std::vector<std::string>{file}));
@@ -180,8 +207,10 @@ TEST_P(ServerBeforeTheJob, RefusesTheJobAtItsStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ServerBeforeTheJob,
-                         ::testing::Values(Unreachable{"down", false, "cannot be reached"},
-                                           Unreachable{"silent", true, "does not answer"}),
+                         ::testing::Values(Unreachable{"down", Server::None, "the CUPS server SOCKET cannot be reached."},
+                                           Unreachable{"silent", Server::Silent, "the CUPS server SOCKET does not answer."},
+                                           Unreachable{"hangingup", Server::HangingUp,
+                                                       "the connection to the CUPS server SOCKET failed"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Failure {
