@@ -76,8 +76,8 @@ bool FindQueue(Server& server, const std::string& queue, Queue* q, std::string* 
     }
     std::string name = queue;
     if (name.empty()) {
-        const char* def = cupsGetDefault2(server.http());
-        if (!def) {
+        const char* def = cupsGetDefault2(server.http());  // PRINTER or LPDEST first, which may be empty
+        if (!def || !*def) {
             std::string t = server.Trouble();
             *why = !t.empty() ? t : "the CUPS server " + std::string(cupsServer()) + " has no default printer";
             return false;
