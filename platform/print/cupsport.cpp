@@ -14,7 +14,7 @@ namespace {
 
 // A connection of our own, with a limit on silence: libcups's default connection waits without
 // end on a server that accepts connections but never answers (one stopped, or wedged). Jobs go
-// by queue name over it, since cupsConnectDest cannot reach a private server.
+// by queue name over it: the destination calls fall back to that default connection.
 class Server {
 public:
     explicit Server(int retry_seconds) {
