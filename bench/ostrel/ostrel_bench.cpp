@@ -1,7 +1,7 @@
 // One measured run of `ostrel` under `win`, headless: start to main dialog, then either printing
 // the file with Ok or a second start handing its file over. Prints one line of key=value figures.
 //
-//   ostrelbench print PDF|PSCRIPT FILE OUTDIR
+//   ostrelbench print DRIVER FILE OUTDIR     (PDF, PSCRIPT, TTY ...)
 //   ostrelbench handoff FILE
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,7 +60,7 @@ int Fail(const std::string& why) {
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     if (!((mode == "print" && argc == 5) || (mode == "handoff" && argc == 3)))
-        return Fail("usage: ostrelbench print PDF|PSCRIPT FILE OUTDIR | handoff FILE");
+        return Fail("usage: ostrelbench print DRIVER FILE OUTDIR | handoff FILE");
     std::string driver = mode == "print" ? argv[2] : "PDF";
     std::string file = mode == "print" ? argv[3] : argv[2];
     std::string out = mode == "print" ? argv[4] : "/dev/null";

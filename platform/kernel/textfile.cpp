@@ -2,6 +2,9 @@
 // file, and a failed read is told apart from the end of the file. Streamed in small blocks.
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -67,10 +70,18 @@ inline bool HasZeroByte(uint64_t w) { return ((w - kOnes) & ~w & (kOnes << 7)) !
 inline bool HasControlByte(uint64_t w) { return ((w - kOnes * 0x20) & ~w & (kOnes << 7)) != 0; }
 
 // Length of the leading run of s that text mode passes through unchanged: no line feed, carriage
-// return or Ctrl+Z. Eight bytes at a time, since most of a text file is such runs; only words
-// with a control character (tabs, mostly) are looked at closely.
+// return or Ctrl+Z. Sixteen or eight bytes at a time, since most of a text file is such runs; only
+// words with a control character (tabs, mostly) are looked at closely.
 size_t PlainRun(const unsigned char* s, size_t n) {
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(26);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof));
+        if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, s + i, 8);

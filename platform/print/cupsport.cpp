@@ -14,7 +14,7 @@ namespace {
 
 // A connection of our own, with a limit on silence: libcups's default connection waits without
 // end on a server that accepts connections but never answers (one stopped, or wedged). Jobs go
-// by queue name over it, since cupsConnectDest cannot reach a private server.
+// by queue name over it: the destination calls fall back to that default connection.
 class Server {
 public:
     explicit Server(int retry_seconds) {
@@ -76,8 +76,8 @@ bool FindQueue(Server& server, const std::string& queue, Queue* q, std::string* 
     }
     std::string name = queue;
     if (name.empty()) {
-        const char* def = cupsGetDefault2(server.http());
-        if (!def) {
+        const char* def = cupsGetDefault2(server.http());  // PRINTER or LPDEST first, which may be empty
+        if (!def || !*def) {
             std::string t = server.Trouble();
             *why = !t.empty() ? t : "the CUPS server " + std::string(cupsServer()) + " has no default printer";
             return false;

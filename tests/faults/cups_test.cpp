@@ -171,6 +171,27 @@ TEST_F(CupsFaults, StoppedQueueHoldsTheJobAndSaysSo)
 
 enum class Server { None, Silent, HangingUp };
 
+// The port names the server's default printer, and the server has none.
+TEST_F(CupsFaults, NoDefaultPrinterRefusesTheJob)
+{
+    if (!StartCups())
+        GTEST_SKIP() << "no cupsd installed";
+    std::string profile = kProfile;
+    profile.replace(profile.find("cups:lab"), 8, "cups");
+    WriteProfile(profile);
+    std::string file = WriteText("doc.txt", "not printed\n");
+    ASSERT_NO_FATAL_FAILURE(Launch({file}, {{"CUPS_SERVER", cups.socket()}, {"OST_SPOOL_DIR", spool.string()},
+                                            {"PRINTER", ""}, {"LPDEST", ""}, {"HOME", dir.string()}}));
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
+    auto said = EventsOf(events, "spooler");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].get("text").as_string(),
+              "Cannot print " + file + ": the CUPS server " + cups.socket() + " has no default printer.");
+    EXPECT_TRUE(Spooled().empty());
+}
+
 struct Unreachable {
     const char* name;
     Server server;

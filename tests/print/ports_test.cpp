@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "print/ports.h"
+#include "printtest.h"
 
 namespace {
 
@@ -66,3 +67,26 @@ TEST(DocumentName, BecomesOneSafeFileName) {
 }
 
 }  // namespace
+
+namespace printtest {
+namespace {
+
+// The last field of a printer's [PrinterPorts] value bounds how long a server may stay silent.
+TEST_F(PrintTest, TransmissionRetryComesFromPrinterPorts) {
+    SetPorts("", "[PrinterPorts]\n"
+                 "Quick=PDF,LPT1:,15,2\n"
+                 "Spaced=PDF,LPT1:,15, 7 \n"
+                 "Zero=PDF,LPT1:,15,0\n"
+                 "Short=PDF,LPT1:,15\n"
+                 "Word=PDF,LPT1:,15,soon\n"
+                 "Huge=PDF,LPT1:,15,9999999999\n");
+    struct Case {
+        const char* device;
+        int seconds;
+    } cases[] = {{"Quick", 2}, {"quick", 2}, {"Spaced", 7}, {"Zero", 1},  {"Short", 45},
+                 {"Word", 45}, {"Huge", 45}, {"Absent", 45}, {"", 45}};
+    for (const Case& c : cases) EXPECT_EQ(print::TransmissionRetrySeconds(c.device), c.seconds) << c.device;
+}
+
+}  // namespace
+}  // namespace printtest
