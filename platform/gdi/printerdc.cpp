@@ -16,7 +16,7 @@ HDC OpenDevice(LPCSTR driver, LPCSTR device, LPCSTR port, const void* init, bool
     if (file.find('.') == std::string::npos) file += ".DRV";
     HINSTANCE mod = LoadLibrary(file.c_str());
     if (mod < 32) return 0;
-    auto create = reinterpret_cast<DriverCreateFn>(GetProcAddress(mod, kDriverCreateExport));
+    auto create = reinterpret_cast<DriverCreateFn>(reinterpret_cast<void*>(GetProcAddress(mod, kDriverCreateExport)));
     Device* dev = create ? create(device ? device : "", port ? port : "", static_cast<const DEVMODE*>(init)) : nullptr;
     if (!dev) {
         FreeLibrary(mod);

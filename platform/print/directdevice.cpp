@@ -57,7 +57,7 @@ void DirectDevice::OpenPage() {
     page_open_ = true;
     clipped_ = false;
     color_known_ = false;
-    ink_.assign(static_cast<size_t>(paper_.y / kBand + 2), Band{1e9, 1e9, -1e9, -1e9});
+    ink_.assign(static_cast<size_t>(paper_.y / kBand + 2), Band{});
 }
 
 namespace {
@@ -71,15 +71,25 @@ size_t BandOf(double y, size_t bands) {
 
 void DirectDevice::MarkInk(double left, double top, double right, double bottom) {
     if (ink_.empty() || !(right > left) || !(bottom > top)) return;
+    auto merge = [](Box& a, const Box& r) {
+        a.left = std::min(a.left, r.left), a.top = std::min(a.top, r.top);
+        a.right = std::max(a.right, r.right), a.bottom = std::max(a.bottom, r.bottom);
+    };
+    auto beside = [](const Box& a, const Box& r) { return r.top <= a.bottom && r.bottom >= a.top; };
     for (size_t b = BandOf(top, ink_.size()), e = BandOf(bottom, ink_.size()); b <= e; ++b) {
         Band& k = ink_[b];
-        k.left = std::min(k.left, left);
-        k.right = std::max(k.right, right);
-        // Within the band only, so that ink above a line does not spill onto the line below.
-        double lo = b == 0 ? top : std::max(top, static_cast<double>(b) * kBand);
-        double hi = b + 1 == ink_.size() ? bottom : std::min(bottom, static_cast<double>(b + 1) * kBand);
-        k.top = std::min(k.top, lo);
-        k.bottom = std::max(k.bottom, hi);
+        // The part of the ink within the band.
+        Box r{left, b == 0 ? top : std::max(top, static_cast<double>(b) * kBand), right,
+              b + 1 == ink_.size() ? bottom : std::min(bottom, static_cast<double>(b + 1) * kBand)};
+        if (k.used == 0) {
+            k.box[0] = r, k.used = 1;
+        } else if (beside(k.box[0], r)) {
+            merge(k.box[0], r);
+        } else if (k.used == 1) {
+            k.box[1] = r, k.used = 2;
+        } else {
+            merge(k.box[1], r);
+        }
     }
 }
 
@@ -87,7 +97,10 @@ bool DirectDevice::Bare(double left, double top, double right, double bottom) co
     if (ink_.empty()) return false;
     for (size_t b = BandOf(top, ink_.size()), e = BandOf(bottom, ink_.size()); b <= e; ++b) {
         const Band& k = ink_[b];
-        if (k.left < right && k.right > left && k.top < bottom && k.bottom > top) return false;
+        for (int i = 0; i < k.used; ++i) {
+            const Box& x = k.box[i];
+            if (x.left < right && x.right > left && x.top < bottom && x.bottom > top) return false;
+        }
     }
     return true;
 }
@@ -180,28 +193,39 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     const TEXTMETRIC& tm = font->Metrics();
 
     // Glyphs, the run's width as GetTextExtent measures it, and the box around its ink (font
-    // units from the run's start, y up).
+    // units from the run's start, y up). A printable ASCII run is the common case: its width is
+    // measured only when a fill needs it, and its ink box comes from bounds of the font's own.
     glyphs_.clear();
-    double advance = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size(), printable = 0;
+    while (printable < n && static_cast<unsigned>(bytes[printable] - 0x20) < 0x5F) ++printable;
+    bool ascii = printable == n;
+    double advance = -1;
     double k = font->em() / doc.upem, kx = k * font->xscale();
     double ink_left = 0, ink_right = 0, ink_top = 0, ink_bottom = 0;
-    bool ascii = true, glyphs = writer_->GlyphsForAscii();
-    for (char ch : text) {
-        auto b = static_cast<unsigned char>(ch);
-        if (b < 0x20 || b >= 0x7F) {
-            ascii = false;
-            break;
-        }
-        advance += font->AsciiAdvance(b);
-        if (glyphs) glyphs_.push_back({font->AsciiGlyph(b), b});
-    }
+    auto measure = [&] {
+        if (advance >= 0) return;
+        advance = 0;
+        for (size_t i = 0; i < n; ++i) advance += font->AsciiAdvance(bytes[i]);
+    };
     if (ascii) {
+        if (writer_->GlyphsForAscii()) {
+            advance = 0;
+            for (size_t i = 0; i < n; ++i) {
+                advance += font->AsciiAdvance(bytes[i]);
+                glyphs_.push_back({font->AsciiGlyph(bytes[i]), bytes[i]});
+            }
+        }
+        // Ink reaches no further left than the first glyph's, or the leftmost any glyph has from
+        // the second pen position; on the right no further than the last glyph's, or the most any
+        // glyph passes its advance from the last pen position.
         const DocumentFont::AsciiInk& a = doc.ascii_ink;
-        ink_left = std::min(0.0, a.left * kx);
-        ink_right = advance + std::max(0.0, a.overhang * kx);
+        unsigned char first = bytes[0], last = bytes[n - 1];
+        double last_pen = advance >= 0 ? advance - font->AsciiAdvance(last) : (n - 1) * font->MaxAsciiAdvance() * (1 + 1e-9);
+        ink_left = std::min(doc.InkBox(font->AsciiGlyph(first)).xmin * kx, font->AsciiAdvance(first) + a.left * kx);
+        ink_right = last_pen + std::max(doc.InkBox(font->AsciiGlyph(last)).xmax, a.overhang) * kx;
         ink_top = a.top, ink_bottom = a.bottom;
     } else {
-        glyphs_.clear();
         advance = 0;
         ink_left = 1e18, ink_right = -1e18;
         for (size_t i = 0; i < text.size();) {
@@ -223,8 +247,14 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
             i += len ? len : 1;
         }
     }
-    int width = static_cast<int>(std::lround(advance));
-    if (st.bk_mode == OPAQUE) Fill(st.bk_color, x, y, width, tm.tmHeight);
+    if (st.bk_mode == OPAQUE) {
+        // White on bare paper is left out; the widest the run can be tells that without measuring it.
+        bool skip = advance < 0 && (st.bk_color & 0xFFFFFF) == kWhite && Bare(x, y, x + n * font->MaxAsciiAdvance() * (1 + 1e-9), y + tm.tmHeight);
+        if (!skip) {
+            measure();
+            Fill(st.bk_color, x, y, static_cast<int>(std::lround(advance)), tm.tmHeight);
+        }
+    }
     if ((st.text_color & 0xFFFFFF) != kWhite && ink_right > ink_left) {
         double slant = font->synthetic_italic() ? kSlant * k * std::max(ink_top, -ink_bottom) : 0;
         double bold = font->synthetic_bold() ? std::max(1.0, font->em() * kBoldOffset) : 0;
@@ -247,6 +277,9 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
         run.x += std::max(1.0, font->em() * kBoldOffset);
         writer_->Text(page_, run);
     }
+    if (!font->underline() && !font->strikeout()) return;
+    measure();
+    int width = static_cast<int>(std::lround(advance));
     double t = font->line_thickness();
     if (font->underline()) Fill(st.text_color, x, run.baseline + font->underline_position() - t / 2, width, t);
     if (font->strikeout()) Fill(st.text_color, x, run.baseline - tm.tmAscent * 0.3 - t / 2, width, t);

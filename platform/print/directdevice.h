@@ -105,9 +105,14 @@ private:
     bool color_known_ = false;
     COLORREF color_ = 0;
     std::vector<TextRun::Glyph> glyphs_;
-    // Per band of the page's height, the box around the ink in it (device units).
-    struct Band {
+    // Per band of the page's height, up to two boxes around the ink in it (device units): ink of
+    // the lines above and below a band's edge stays apart.
+    struct Box {
         double left, top, right, bottom;
+    };
+    struct Band {
+        Box box[2];
+        int used;
     };
     std::vector<Band> ink_;
 };

@@ -273,7 +273,10 @@ std::shared_ptr<ScalableFont> ScalableFont::RealizeNew(const LOGFONT& req, int d
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = dpi_x;
     tm.tmDigitizedAspectY = dpi_y;
-    for (unsigned ch = 0; ch < 128; ++ch) f->ascii_advance_[ch] = f->LookUp(ch, &f->ascii_glyph_[ch]);
+    for (unsigned ch = 0; ch < 128; ++ch) {
+        f->ascii_advance_[ch] = f->LookUp(ch, &f->ascii_glyph_[ch]);
+        if (ch >= 0x20 && ch < 0x7F) f->max_ascii_advance_ = std::max(f->max_ascii_advance_, f->ascii_advance_[ch]);
+    }
     f->underline_pos_ = face->underline_position ? -face->underline_position * f->scale_ : f->em_ * 0.1;
     f->thickness_ = std::max(1.0, (face->underline_thickness ? face->underline_thickness : upem / 20) * f->scale_);
     return f;

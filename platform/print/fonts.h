@@ -61,6 +61,7 @@ public:
     // The same for the ASCII characters, looked up when the font was made.
     double AsciiAdvance(unsigned char c) const { return ascii_advance_[c & 0x7F]; }
     unsigned AsciiGlyph(unsigned char c) const { return ascii_glyph_[c & 0x7F]; }
+    double MaxAsciiAdvance() const { return max_ascii_advance_; }  // of the printable ones
 
     FT_Face face() const { return face_; }
     const std::string& file() const { return file_; }  // the font file and the face's index in it
@@ -86,6 +87,7 @@ private:
     mutable std::vector<Cached> cache_;
     double ascii_advance_[128] = {};
     unsigned ascii_glyph_[128] = {};
+    double max_ascii_advance_ = 0;
 
     FT_Face face_ = nullptr;
     std::string family_;

@@ -69,7 +69,7 @@ public:
             if (f.kind == DocumentFont::Kind::Outlines)
                 for (char ch : run.ascii) f.Use(f.ascii_glyph[static_cast<unsigned char>(ch)], static_cast<unsigned char>(ch));
             Select(page, f, 0, run);
-            String(page, run.ascii);
+            String(page, run.ascii, true);
             Position(page, run);
             return;
         }
@@ -111,12 +111,10 @@ private:
 
     // A literal string, seven-bit clean, broken over lines when long (the conventions want lines
     // short; a backslash at a line's end continues the string).
-    static void String(std::string& page, std::string_view bytes) {
-        if (bytes.size() <= 190) {
-            // Short and printable needs no breaking, and only three characters are escaped.
-            bool plain = true;
-            for (char ch : bytes) plain &= ch >= 0x20 && ch < 0x7F && ch != '(' && ch != ')' && ch != '\\';
-            if (plain) {
+    static void String(std::string& page, std::string_view bytes, bool printable = false) {
+        if (bytes.size() <= 190 && printable) {
+            // Short and printable: no breaking, and only three characters are ever escaped.
+            if (bytes.find_first_of("()\\") == std::string_view::npos) {
                 page += '(';
                 page.append(bytes);
                 page += ')';

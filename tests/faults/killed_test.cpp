@@ -7,8 +7,9 @@ namespace {
 
 TEST_F(Ostrel, KilledFirstCopyLeavesNoJobThatIsDeliveredLater)
 {
+    // long enough that the kill comes mid-job however fast printing is (it never runs to its end)
     std::string lines;
-    for (int i = 1; i <= 40000; i++)
+    for (int i = 1; i <= 1000000; i++)
         lines += "line " + std::to_string(i) + "\n";
     std::string big = WriteText("big.txt", lines);
     std::string small = WriteText("small.txt", "just this\n");
