@@ -10,34 +10,36 @@ char szFileName[151];
 
 #define HANDOFF_BYTES 300
 
-/* Gives the command line to the copy that is already running, and brings it to the front. */
-static void HANDOFF(LPSTR lpCmdLine)
+/* Gives the command line to the copy that is already running, and brings it to the front.
+   FALSE when that copy shows no main dialog (not yet, or it does not answer): the text would be
+   lost, so this copy then runs as a first copy itself. */
+static BOOL HANDOFF(LPSTR lpCmdLine)
 {
     HWND hwnd = FindWindow(NULL, "Print File");
-    if (hwnd)
-        ShowWindow(hwnd, SW_SHOWNORMAL);
+    if (!hwnd)
+        return FALSE;
+    ShowWindow(hwnd, SW_SHOWNORMAL);
 
     HGLOBAL hBlock = GlobalAlloc(GMEM_NOT_BANKED | GMEM_ZEROINIT, HANDOFF_BYTES);
     if (!hBlock) {
         MessageBeep(0);
-        return;
+        return TRUE;
     }
     LPSTR lpBlock = (LPSTR)GlobalLock(hBlock);
     if (!lpBlock) {
         MessageBeep(0);
         GlobalUnlock(hBlock);
         GlobalFree(hBlock);
-        return;
+        return TRUE;
     }
     /* Never past the block: a longer text arrives cut, and the receiver refuses it as too long. */
     if (lpCmdLine)
         lstrcpyn(lpBlock, lpCmdLine, HANDOFF_BYTES);
-    if (hwnd)
-        SendMessage(hwnd, WM_COMMAND, ID_HANDOFF, (LPARAM)lpBlock);
+    SendMessage(hwnd, WM_COMMAND, ID_HANDOFF, (LPARAM)lpBlock);
     GlobalUnlock(hBlock);
     GlobalFree(hBlock);
-    if (hwnd)
-        SetActiveWindow(hwnd);
+    SetActiveWindow(hwnd);
+    return TRUE;
 }
 
 #ifdef OSTREL_WITH_LOOK
@@ -110,10 +112,8 @@ int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
             bTooLong = TRUE;
     }
 
-    if (hPrevInstance) {
-        HANDOFF(lpCmdLine);
+    if (hPrevInstance && HANDOFF(lpCmdLine))
         return 0;
-    }
 
     hLibrary = LoadLibrary("PELLUM.DLL");
     if (hLibrary < 32)

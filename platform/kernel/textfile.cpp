@@ -1,6 +1,7 @@
 // The C runtime's text mode for the program's file reading: CR LF reads as LF, Ctrl+Z ends the
 // file, and a failed read is told apart from the end of the file. Streamed in small blocks.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -105,8 +106,17 @@ TEXTFILE* TextOpen(LPCSTR name, LPCSTR mode) {
     if (!name || !mode || mode[0] != 'r' || std::strchr(mode, '+') || std::strchr(mode, 'w')) return nullptr;
     auto path = kernel::ResolveDosName(name);
     if (!path) return nullptr;
-    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer; then only files and folders are read, since a pipe could keep
+    // the reader waiting and a device might never end.
+    int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        errno = EACCES;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto* f = new TEXTFILE;
     f->fd = fd;
     f->text = std::strchr(mode, 'b') == nullptr;

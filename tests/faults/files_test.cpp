@@ -60,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"folder", "Can't read the file %s", [](const fs::path& p) { fs::create_directory(p); }, nullptr},
         BadFile{"unreadable", "Can't open the file %s",
                 [](const fs::path& p) { SomeText(p); chmod(p.c_str(), 0); }, nullptr},
-        BadFile{"deleted", "Can't open the file %s", SomeText, [](const fs::path& p) { fs::remove(p); }}),
+        BadFile{"deleted", "Can't open the file %s", SomeText, [](const fs::path& p) { fs::remove(p); }},
+        // a pipe nobody writes to would keep the reader waiting; a device may never end
+        BadFile{"pipe", "Can't open the file %s", [](const fs::path& p) { mkfifo(p.c_str(), 0644); }, nullptr},
+        BadFile{"device", "Can't open the file %s", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+                nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OddContent {

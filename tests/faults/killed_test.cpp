@@ -1,5 +1,7 @@
 // The first copy killed in the middle of a job: the next start becomes the first copy, and the
-// killed job's spool files are never delivered.
+// killed job's spool files are never delivered. A first copy that hangs loses no hand-off either.
+#include <signal.h>
+
 #include "tests/e2e/ostrel.h"
 
 namespace e2e {
@@ -39,6 +41,25 @@ TEST_F(Ostrel, KilledFirstCopyLeavesNoJobThatIsDeliveredLater)
     app->Stop();
     app.reset();
     EXPECT_EQ(Printed().size(), 1u);
+}
+
+// A first copy that does not answer: the next start, once it has waited its time, opens its own
+// dialog with its file rather than dropping it.
+TEST_F(Ostrel, HungFirstCopyLosesNoHandOff)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    std::string file = WriteText("late.txt", "not lost\n");
+    ASSERT_EQ(kill(app->pid(), SIGSTOP), 0);
+    auto second = Program::Start("win", {"ostrel", file}, Env({{"WIN_SEND_TIMEOUT_MS", "300"}}));
+    int own = second->WaitWindow("Print File");
+    kill(app->pid(), SIGCONT);
+    ASSERT_NE(own, 0) << second->error();
+    json::Value queue = second->Control(own, 2000);
+    ASSERT_EQ(queue.get("items").items().size(), 1u);
+    EXPECT_EQ(queue.get("items").items()[0].as_string(), file);
+    app->WaitIdle();
+    EXPECT_TRUE(Items(2000).empty());
+    second->Stop();
 }
 
 }  // namespace

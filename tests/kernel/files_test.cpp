@@ -172,4 +172,11 @@ TEST_F(Files, ReadErrorIsNotEndOfFile) {
     EXPECT_EQ(TextOpen(Make("w.txt").c_str(), "w"), nullptr) << "read only";
 }
 
+TEST_F(Files, PipesAndDevicesAreNotOpened) {
+    // a pipe without a writer would block the open itself; a device may never end
+    ASSERT_EQ(mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir_ + "/zero").c_str()), 0);
+    for (const char* name : {"/pipe", "/zero"}) EXPECT_EQ(TextOpen((dir_ + name).c_str(), "r"), nullptr) << name;
+}
+
 }  // namespace
