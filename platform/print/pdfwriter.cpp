@@ -16,6 +16,7 @@
 
 #include "kernel/codepage.h"
 #include "print/directdevice.h"
+#include "print/fontsubset.h"
 #include "print/pagesyntax.h"
 
 namespace print {
@@ -352,6 +353,11 @@ private:
         int type0 = Reserve(), cidfont = Reserve(), desc = Reserve(), file = Reserve(), cmap = Reserve();
         std::ifstream in(f.file, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (tt) {
+            // Only the outlines the document draws; the whole file when it cannot be cut.
+            std::string cut = SubsetTrueType(bytes, f.used);
+            if (!cut.empty()) bytes = std::move(cut);
+        }
         std::string extra = tt ? " /Length1 " + std::to_string(bytes.size()) : " /Subtype /OpenType";
         WriteStream(out, file, extra, bytes);
         WriteObject(out, desc, Descriptor(f, file, tt ? "FontFile2" : "FontFile3"));

@@ -68,6 +68,11 @@ TEST_F(PageWriters, EveryKindOfFaceKeepsItsText) {
         if (doc.extension() == ".pdf") {
             // Searching the raw file only finds dictionaries: content streams are compressed.
             EXPECT_NE(bytes.find(c.marker), std::string::npos);
+            if (std::string(c.marker) == "/FontFile2") {
+                // Only the glyphs drawn go in: the document is far smaller than the font file.
+                std::string file = Shell(std::string("fc-match -f '%{file}' '") + c.face + "'");
+                EXPECT_LT(fs::file_size(doc) * 4, fs::file_size(file)) << file;
+            }
             // Every font embedded: "yes" in pdffonts' emb column.
             std::istringstream fonts(Shell("pdffonts '" + doc.string() + "'"));
             std::string head, rule, line;
@@ -99,7 +104,9 @@ TEST_F(PageWriters, PdfAndPostScriptPutTheSameInk) {
         ASSERT_EQ(StartDoc(dc, "same.txt"), 1);
         HFONT font = CreateFont(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
         SelectObject(dc, font);
-        TextOut(dc, 100, 100, "Ink Test", 8);
+        // Accented letters are composites in many faces: their parts must come along.
+        const char* words = "Ink Test Åçéîõü";
+        TextOut(dc, 100, 100, words, static_cast<int>(std::strlen(words)));
         SelectObject(dc, GetStockObject(SYSTEM_FONT));
         DeleteObject(font);
         HPEN pen = CreatePen(PS_SOLID, 30, RGB(0, 0, 0));
