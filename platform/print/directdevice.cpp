@@ -57,7 +57,8 @@ void DirectDevice::OpenPage() {
     page_open_ = true;
     clipped_ = false;
     color_known_ = false;
-    ink_.assign(static_cast<size_t>(paper_.y / kBand + 2), Band{});
+    if (ink_.empty()) ink_.assign(static_cast<size_t>(paper_.y / kBand + 2), Band{});
+    ++ink_page_;
 }
 
 namespace {
@@ -78,6 +79,7 @@ void DirectDevice::MarkInk(double left, double top, double right, double bottom)
     auto beside = [](const Box& a, const Box& r) { return r.top <= a.bottom && r.bottom >= a.top; };
     for (size_t b = BandOf(top, ink_.size()), e = BandOf(bottom, ink_.size()); b <= e; ++b) {
         Band& k = ink_[b];
+        if (k.page != ink_page_) k.used = 0, k.page = ink_page_;
         // The part of the ink within the band.
         Box r{left, b == 0 ? top : std::max(top, static_cast<double>(b) * kBand), right,
               b + 1 == ink_.size() ? bottom : std::min(bottom, static_cast<double>(b + 1) * kBand)};
@@ -97,6 +99,7 @@ bool DirectDevice::Bare(double left, double top, double right, double bottom) co
     if (ink_.empty()) return false;
     for (size_t b = BandOf(top, ink_.size()), e = BandOf(bottom, ink_.size()); b <= e; ++b) {
         const Band& k = ink_[b];
+        if (k.page != ink_page_) continue;
         for (int i = 0; i < k.used; ++i) {
             const Box& x = k.box[i];
             if (x.left < right && x.right > left && x.top < bottom && x.bottom > top) return false;

@@ -113,8 +113,10 @@ private:
     struct Band {
         Box box[2];
         int used;
+        unsigned page;  // the page the boxes belong to: older ones count as none
     };
     std::vector<Band> ink_;
+    unsigned ink_page_ = 0;
 };
 
 }  // namespace print

@@ -168,15 +168,18 @@ public:
         resources += " >> >>";
         WriteObject(out, kResources, resources);
 
-        std::string pages = "<< /Type /Pages /Count ";
+        // The page list and the cross references grow with the document: written a piece at a time.
+        offsets_[kPages] = out.position();
+        std::string pages = "2 0 obj\n<< /Type /Pages /Count ";
         Int(pages, static_cast<long long>(kids_.size()));
         pages += " /MediaBox [0 0 ", Real(pages, frame.width, 2), pages += ' ', Real(pages, frame.height, 2), pages += "]\n/Kids [";
         for (size_t i = 0; i < kids_.size(); ++i) {
             if (i) pages += (i % 10) ? " " : "\n";
             Int(pages, kids_[i]), pages += " 0 R";
+            if (pages.size() > 65536) out.Write(pages), pages.clear();
         }
-        pages += "] >>";
-        WriteObject(out, kPages, pages);
+        pages += "] >>\nendobj\n";
+        out.Write(pages);
 
         char date[32];
         std::time_t now = std::time(nullptr);
@@ -194,6 +197,7 @@ public:
         for (size_t i = 1; i < offsets_.size(); ++i) {
             std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[i]));
             table += line;
+            if (table.size() > 65536) out.Write(table), table.clear();
         }
         table += "trailer\n<< /Size ", Int(table, static_cast<long long>(offsets_.size()));
         table += " /Root 1 0 R /Info 3 0 R >>\nstartxref\n", Int(table, static_cast<long long>(xref));

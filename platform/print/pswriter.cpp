@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <set>
@@ -34,10 +35,13 @@ constexpr const char kProlog[] =
     "%%EndResource\n"
     "%%EndProlog\n";
 
-// A DSC comment must stay on one line.
-std::string OneLine(const std::string& s) {
+// A DSC comment's text: as it is when plain, else as a string with escapes, which keeps the
+// document seven-bit and on one line.
+std::string CommentText(const std::string& s) {
+    bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '(' && c != '\\'; });
+    if (plain && !s.empty()) return s;
     std::string out;
-    for (char c : s) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+    Literal(out, s);
     return out;
 }
 
@@ -251,7 +255,7 @@ private:
             Real(setup, -v.em, 4), setup += " 0 0] makefont def\n";
         }
 
-        std::string h = "%!PS-Adobe-3.0\n%%Title: " + OneLine(title_) + "\n%%Creator: Ostrel\n";
+        std::string h = "%!PS-Adobe-3.0\n%%Title: " + CommentText(title_) + "\n%%Creator: Ostrel\n";
         char date[40];
         std::time_t now = std::time(nullptr);
         std::tm tm{};
