@@ -1,8 +1,9 @@
-// A CUPS printer that cannot print: a stopped queue, a server that is gone or silent before the
-// job or while it is spooled. Each ends with its message, keeps the document and never hangs.
+// A CUPS printer that cannot print: a stopped queue, no default printer, a server that is gone,
+// silent or hanging up before the job or while it is spooled. Each ends with its message, keeps
+// the document and never hangs.
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <poll.h>
 #include <sys/un.h>
 
 #include <thread>

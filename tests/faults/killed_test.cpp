@@ -62,5 +62,31 @@ TEST_F(Ostrel, HungFirstCopyLosesNoHandOff)
     second->Stop();
 }
 
+// Two starts at once, before either shows its dialog: one becomes the first copy and gets both
+// files, the other hands over and ends.
+TEST_F(Ostrel, TwoStartsAtOnceMakeOneFirstCopyWithBothFiles)
+{
+    std::string a = WriteText("a.txt", "a\n"), b = WriteText("b.txt", "b\n");
+    auto one = Program::Start("win", {"ostrel", a}, Env(), 0);
+    auto two = Program::Start("win", {"ostrel", b}, Env(), 0);
+    // the one that handed over ends by itself; the other keeps its dialog
+    int ended = -1;
+    for (int tries = 0; tries < 200 && ended < 0; tries++) {
+        if (one->Wait(25) == 0)
+            ended = 1;
+        else if (two->Wait(25) == 0)
+            ended = 2;
+    }
+    ASSERT_GT(ended, 0) << "neither start handed over";
+    app = ended == 1 ? std::move(two) : std::move(one);
+    ASSERT_TRUE(app->ConnectNow()) << app->error();
+    dlg = app->WaitWindow("Print File");
+    ASSERT_NE(dlg, 0);
+    app->WaitIdle();
+    std::vector<std::string> items = Items(2000);
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{a, b}));
+}
+
 }  // namespace
 }  // namespace e2e

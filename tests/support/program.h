@@ -36,6 +36,8 @@ public:
     ~Program();  // kills the program if it still runs and removes the temp directory
 
     bool connected() const { return fd_ >= 0; }
+    // Connects to a program that was started without waiting (connect_timeout_ms 0).
+    bool ConnectNow(int timeout_ms = 10000) { return fd_ >= 0 || Connect(timeout_ms); }
     const std::string& error() const { return error_; }
     pid_t pid() const { return pid_; }
     const std::string& tempdir() const { return tmp_; }
