@@ -212,7 +212,7 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
         for (size_t i = 0; i < n; ++i) advance += font->AsciiAdvance(bytes[i]);
     };
     if (ascii) {
-        if (writer_->GlyphsForAscii()) {
+        if (writer_->GlyphsForAscii(doc)) {
             advance = 0;
             for (size_t i = 0; i < n; ++i) {
                 advance += font->AsciiAdvance(bytes[i]);

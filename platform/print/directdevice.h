@@ -47,8 +47,8 @@ public:
     // The page's opening operators; `page` is empty.
     virtual void BeginPage(std::string& page) = 0;
     virtual void Text(std::string& page, const TextRun& run) = 0;
-    // Whether Text needs the glyphs of an all-ASCII run (else it takes the bytes alone).
-    virtual bool GlyphsForAscii() const { return true; }
+    // Whether Text needs the glyphs of an all-ASCII run in the font (else it takes the bytes alone).
+    virtual bool GlyphsForAscii(const DocumentFont& font) const { return font.ByGlyphNumber(); }
     // Before any operator that is not text.
     virtual void EndText(std::string&) {}
     // The graphics state was restored: the font in use is no longer known.

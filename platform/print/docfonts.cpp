@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_ADVANCES_H
+#include FT_CID_H
 
 #include <algorithm>
 #include <cstdio>
@@ -107,12 +108,17 @@ DocumentFont& DocumentFonts::For(const ScalableFont& font) {
         f->kind = f->resident.empty() ? DocumentFont::Kind::Outlines : DocumentFont::Kind::Resident;
     } else {
         f->kind = EmbeddableKind(f->file, font.face_index());
+        // A plain (not CID-keyed) set of PostScript outlines with glyph names makes a simple font.
+        FT_Bool cid = 0;
+        if (f->kind == DocumentFont::Kind::OpenType && FT_HAS_GLYPH_NAMES(f->face) &&
+            FT_Get_CID_Is_Internally_CID_Keyed(f->face, &cid) == 0 && !cid)
+            f->kind = DocumentFont::Kind::Compact;
     }
     size_t glyphs = static_cast<size_t>(std::max<FT_Long>(f->face->num_glyphs, 1));
     f->unicode.assign(glyphs, 0);
     f->boxes.assign(glyphs, {});
     f->used.assign(glyphs, 0);
-    if (f->kind == DocumentFont::Kind::Resident || f->kind == DocumentFont::Kind::Outlines) {
+    if (!f->ByGlyphNumber()) {
         f->glyph_code.assign(glyphs, -1);
         f->subfonts.emplace_back();
         f->subfonts[0].fill(-1);

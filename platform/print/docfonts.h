@@ -17,8 +17,13 @@ struct DocumentFont {
         Resident,  // a standard face the printer has: only its name and an encoding are written
         TrueType,  // a TrueType file embedded whole, glyphs addressed by index
         OpenType,  // an OpenType file with PostScript outlines, embedded whole
+        Compact,   // the PostScript outlines of an OpenType file alone, glyphs addressed by name
+                   // in subfonts of up to 256
         Outlines,  // glyph outlines written into the document, up to 256 per subfont
     };
+    // Whether glyphs go into the document by their numbers (two bytes each) rather than one-byte
+    // codes of subfonts.
+    bool ByGlyphNumber() const { return kind == Kind::TrueType || kind == Kind::OpenType; }
     int id = 0;  // 1, 2 ... in order of first use
     FT_Face face = nullptr;
     std::string file;

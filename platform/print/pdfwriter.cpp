@@ -5,7 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +56,7 @@ class PdfWriter : public DocumentWriter {
 public:
     explicit PdfWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::Pdf, s) {}
     ~PdfWriter() override {
-        if (z_ready_) deflateEnd(&z_);
+        if (deflater_) libdeflate_free_compressor(deflater_);
     }
 
     bool Start(OutputStream& out, const std::string& title) override {
@@ -89,13 +89,25 @@ public:
             in_text_ = true;
         }
         DocumentFont& f = *run.font;
-        bool cid = f.kind == DocumentFont::Kind::TrueType || f.kind == DocumentFont::Kind::OpenType;
+        bool cid = f.ByGlyphNumber();
         size_t i = 0;
         unsigned sub = 0;
         if (!cid && run.count) sub = f.CodeOf(run.glyphs[0].gid, run.glyphs[0].code) >> 8;
         Select(page, f, sub, run.em, run.xscale);
         page += "1 0 ", Real(page, run.slant), page += " -1 ", Real(page, run.x, 2), page += ' ';
         Real(page, run.baseline, 2), page += " Tm\n";
+        if (!cid && !run.ascii.empty() && !run.count) {
+            // Printable ASCII keeps its own codes in the first subfont.
+            page += '(';
+            for (char ch : run.ascii) {
+                auto b = static_cast<unsigned char>(ch);
+                f.Use(f.ascii_glyph[b], b);
+                if (ch == '(' || ch == ')' || ch == '\\') page += '\\';
+                page += ch;
+            }
+            page += ")Tj\n";
+            return;
+        }
         if (cid) {
             // Two bytes a glyph, escaped where needed: at most four characters a byte.
             size_t at = page.size();
@@ -153,12 +165,13 @@ public:
     bool Finish(OutputStream& out) override {
         std::string resources = "<< /Font <<";
         for (auto& f : fonts.all()) {
-            if (f->kind == DocumentFont::Kind::TrueType || f->kind == DocumentFont::Kind::OpenType) {
+            if (f->ByGlyphNumber()) {
                 int obj = WriteCidFont(out, *f);
                 resources += " /F", Int(resources, f->id), resources += ' ', Int(resources, obj), resources += " 0 R";
             } else {
+                int program = f->kind == DocumentFont::Kind::Compact ? WriteCompactProgram(out, *f) : 0;
                 for (size_t s = 0; s < f->subfonts.size(); ++s) {
-                    int obj = WriteOutlineFont(out, *f, s);
+                    int obj = program ? WriteCompactFont(out, *f, s, program) : WriteOutlineFont(out, *f, s);
                     if (!obj) continue;
                     resources += " /F", Int(resources, f->id), resources += 's', Int(resources, static_cast<long long>(s));
                     resources += ' ', Int(resources, obj), resources += " 0 R";
@@ -225,7 +238,7 @@ private:
     }
 
     void Select(std::string& page, const DocumentFont& f, unsigned sub, double em, double xscale) {
-        bool cid = f.kind == DocumentFont::Kind::TrueType || f.kind == DocumentFont::Kind::OpenType;
+        bool cid = f.ByGlyphNumber();
         if (font_ != &f || sub_ != sub || em_ != em) {
             page += "/F", Int(page, f.id);
             if (!cid) page += 's', Int(page, sub);
@@ -272,21 +285,13 @@ private:
         out.Write("\nendstream\nendobj\n");
     }
 
+    // Flate (zlib format) of a whole buffer at once, at the fastest level.
     bool Deflate(const std::string& in, std::string& out) {
-        if (!z_ready_) {
-            z_ = {};
-            if (deflateInit(&z_, Z_BEST_SPEED) != Z_OK) return false;
-            z_ready_ = true;
-        } else {
-            deflateReset(&z_);
-        }
-        out.resize(deflateBound(&z_, static_cast<uLong>(in.size())));
-        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-        z_.avail_in = static_cast<uInt>(in.size());
-        z_.next_out = reinterpret_cast<Bytef*>(out.data());
-        z_.avail_out = static_cast<uInt>(out.size());
-        if (deflate(&z_, Z_FINISH) != Z_STREAM_END) return false;
-        out.resize(out.size() - z_.avail_out);
+        if (!deflater_ && !(deflater_ = libdeflate_alloc_compressor(1))) return false;
+        out.resize(libdeflate_zlib_compress_bound(deflater_, in.size()));
+        size_t n = libdeflate_zlib_compress(deflater_, in.data(), in.size(), out.data(), out.size());
+        if (n == 0) return false;
+        out.resize(n);
         return true;
     }
 
@@ -323,10 +328,10 @@ private:
         return s;
     }
 
-    std::string Descriptor(const DocumentFont& f, int file_obj, const char* file_key) {
+    std::string Descriptor(const DocumentFont& f, int file_obj, const char* file_key, bool symbolic = true) {
         FT_Face face = f.face;
         double k = 1000.0 / f.upem;
-        int flags = 4;  // symbolic: glyphs are addressed by their own codes
+        int flags = symbolic ? 4 : 32;  // symbolic: glyphs are addressed by their own codes
         if (FT_IS_FIXED_WIDTH(face)) flags |= 1;
         if (face->style_flags & FT_STYLE_FLAG_ITALIC) flags |= 64;
         double cap = face->ascender;
@@ -397,6 +402,55 @@ private:
         return type0;
     }
 
+    // The PostScript outlines of an OpenType font (its CFF table), shared by its subfonts.
+    int WriteCompactProgram(OutputStream& out, const DocumentFont& f) {
+        FT_ULong length = 0;
+        const FT_ULong tag = FT_MAKE_TAG('C', 'F', 'F', ' ');
+        if (FT_Load_Sfnt_Table(f.face, tag, 0, nullptr, &length) != 0 || length == 0) return 0;
+        std::string cff(length, '\0');
+        if (FT_Load_Sfnt_Table(f.face, tag, 0, reinterpret_cast<FT_Byte*>(cff.data()), &length) != 0) return 0;
+        int obj = Reserve();
+        WriteStream(out, obj, " /Subtype /Type1C", cff);
+        return obj;
+    }
+
+    // Subfont `sub` of a compact font: a simple font whose codes name the glyphs it uses.
+    int WriteCompactFont(OutputStream& out, const DocumentFont& f, size_t sub, int program) {
+        const auto& codes = f.subfonts[sub];
+        int first = -1, last = -1;
+        for (int c = 0; c < 256; ++c) {
+            int32_t g = codes[static_cast<size_t>(c)];
+            if (g < 0 || !f.used[static_cast<size_t>(g)]) continue;
+            if (first < 0) first = c;
+            last = c;
+        }
+        if (first < 0) return 0;
+        int font = Reserve(), desc = Reserve(), cmap = Reserve();
+        std::string differences = "[", widths = "[";
+        std::vector<std::pair<unsigned, uint32_t>> map;
+        for (int c = first; c <= last; ++c) {
+            int32_t g = codes[static_cast<size_t>(c)];
+            if (g < 0 || !f.used[static_cast<size_t>(g)]) {
+                widths += "0 ";
+                continue;
+            }
+            Int(differences, c), differences += " /", Name(differences, f.GlyphName(static_cast<unsigned>(g))), differences += ' ';
+            Real(widths, Width1000(f, static_cast<unsigned>(g)), 3), widths += ' ';
+            if (f.unicode[static_cast<size_t>(g)]) map.emplace_back(static_cast<unsigned>(c), f.unicode[static_cast<size_t>(g)]);
+        }
+        differences += ']', widths += ']';
+        // Not symbolic: the codes are read through the glyph names given.
+        WriteObject(out, desc, Descriptor(f, program, "FontFile3", false));
+        WriteStream(out, cmap, "", ToUnicode(map, false));
+        std::string s = "<< /Type /Font /Subtype /Type1 /BaseFont /";
+        Name(s, f.ps_name);
+        s += " /FirstChar ", Int(s, first), s += " /LastChar ", Int(s, last), s += " /Widths " + widths;
+        s += " /Encoding << /Type /Encoding /Differences " + differences + " >> /FontDescriptor ", Int(s, desc);
+        s += " 0 R /ToUnicode ", Int(s, cmap), s += " 0 R >>";
+        WriteObject(out, font, s);
+        return font;
+    }
+
     // Subfont `sub` of an outline font as a font of glyph procedures; 0 when none of it was used.
     int WriteOutlineFont(OutputStream& out, const DocumentFont& f, size_t sub) {
         const auto& codes = f.subfonts[sub];
@@ -449,8 +503,7 @@ private:
     std::vector<uint64_t> offsets_;  // by object number; 0 is the free list's head
     std::vector<int> kids_;
     std::string packed_;
-    z_stream z_{};
-    bool z_ready_ = false;
+    libdeflate_compressor* deflater_ = nullptr;
 
     bool in_text_ = false;
     const DocumentFont* font_ = nullptr;

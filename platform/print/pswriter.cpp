@@ -65,12 +65,12 @@ public:
 
     void ForgetFont() override { current_ = -1; }
 
-    bool GlyphsForAscii() const override { return false; }
+    bool GlyphsForAscii(const DocumentFont&) const override { return false; }
 
     void Text(std::string& page, const TextRun& run) override {
         DocumentFont& f = *run.font;
         if (!run.ascii.empty()) {
-            if (f.kind == DocumentFont::Kind::Outlines)
+            if (f.kind != DocumentFont::Kind::Resident)
                 for (char ch : run.ascii) f.Use(f.ascii_glyph[static_cast<unsigned char>(ch)], static_cast<unsigned char>(ch));
             Select(page, f, 0, run);
             String(page, run.ascii, true);

@@ -51,7 +51,7 @@ TEST_F(PageWriters, EveryKindOfFaceKeepsItsText) {
         const char* face;
         const char* marker;  // what the file says about how the face went in
     } cases[] = {
-        {"PDF", "Nimbus Mono PS", "/FontFile3"},         // OpenType, embedded whole
+        {"PDF", "Nimbus Mono PS", "/Subtype /Type1C"},   // the outlines of an OpenType file
         {"PDF", "DejaVu Sans", "/FontFile2"},            // TrueType, embedded whole
         {"PSCRIPT", "Nimbus Mono PS", "font Courier\n"},  // the printer's own
         {"PSCRIPT", "Nimbus Roman", "font Times-Roman\n"},
