@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "cupsd.h"
@@ -76,6 +81,25 @@ TEST_F(Cups, ServerThatIsGoneIsSaid) {
     EXPECT_TRUE(CupsQueues(&error).empty());
     EXPECT_NE(error.find("cannot be reached"), std::string::npos) << error;
     unsetenv("CUPS_SERVER");
+}
+
+// A server that takes the connection and never answers: the question ends after the system's
+// transmission retry, with the reason.
+TEST_F(Cups, ServerThatDoesNotAnswerIsSaid) {
+    fs::path sock = dir / "silent.sock";
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", sock.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(fd, 4), 0);  // connections wait in the backlog, never accepted
+    cupsSetServer(sock.c_str());
+    WriteProfileString("windows", "TransmissionRetryTimeout", "1");
+    std::string error;
+    EXPECT_TRUE(CupsQueues(&error).empty());
+    EXPECT_EQ(error, "The CUPS server " + sock.string() + " does not answer.");
+    cupsSetServer(nullptr);
+    close(fd);
 }
 
 }  // namespace
