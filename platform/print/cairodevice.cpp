@@ -65,13 +65,11 @@ int CairoImageDevice::StatusCode() {
 }
 
 int CairoImageDevice::NewImagePage() {
-    POINT paper = PaperSize(settings_);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, paper.x, paper.y);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, paper_.x, paper_.y);
     cr_ = cairo_create(surface_);
     cairo_set_source_rgb(cr_, 1, 1, 1);
     cairo_paint(cr_);
-    int m = PrintingMargin(settings_);
-    cairo_translate(cr_, m, m);
+    cairo_translate(cr_, margin_, margin_);
     return StatusCode();
 }
 

@@ -7,58 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "print/cupsserver.h"
 #include "print/delivery.h"
 
 namespace print {
 namespace {
-
-// A connection of our own, with a limit on silence: libcups's default connection waits without
-// end on a server that accepts connections but never answers (one stopped, or wedged). Jobs go
-// by queue name over it: the destination calls fall back to that default connection.
-class Server {
-public:
-    explicit Server(int retry_seconds) {
-        int ms = retry_seconds > 30 ? 30000 : retry_seconds * 1000;
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, nullptr);
-        if (http_) httpSetTimeout(http_, retry_seconds, GiveUp, this);
-    }
-    ~Server() {
-        if (http_) httpClose(http_);
-    }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-
-    http_t* http() const { return http_; }
-
-    // The connection's own trouble after a failed request, or empty when the server answered.
-    std::string Trouble() const {
-        std::string server = cupsServer();
-        if (!http_) return "the CUPS server " + server + " cannot be reached";
-        if (silent_) return "the CUPS server " + server + " does not answer";
-        // libcups reports a broken connection as an internal error whose text says nothing
-        if (cupsLastError() != IPP_STATUS_ERROR_INTERNAL) return "";
-        std::string t = "the connection to the CUPS server " + server + " failed";
-        if (int e = httpError(http_)) t += std::string(" (") + std::strerror(e) + ")";
-        return t;
-    }
-    // Why the last request failed, for our own sentences: the trouble, else `what` and the server's word.
-    std::string Failure(const std::string& what) const {
-        std::string t = Trouble();
-        if (!t.empty()) return t;
-        std::string e = cupsLastErrorString() ? cupsLastErrorString() : "";
-        while (!e.empty() && (e.back() == '.' || e.back() == ' ')) e.pop_back();
-        return e.empty() ? what : what + ": " + e;
-    }
-    bool silent() const { return silent_; }
-
-private:
-    static int GiveUp(http_t*, void* self) {
-        static_cast<Server*>(self)->silent_ = true;
-        return 0;
-    }
-    http_t* http_ = nullptr;
-    bool silent_ = false;
-};
 
 std::string Describe(const std::string& queue) { return queue.empty() ? "the default CUPS printer" : "the CUPS queue " + queue; }
 
@@ -69,7 +22,7 @@ struct Queue {
 };
 
 // Looks the queue up (the server's default when empty); false with the reason in *why.
-bool FindQueue(Server& server, const std::string& queue, Queue* q, std::string* why) {
+bool FindQueue(CupsServer& server, const std::string& queue, Queue* q, std::string* why) {
     if (!server.http()) {
         *why = server.Trouble();
         return false;
@@ -111,7 +64,7 @@ bool FindQueue(Server& server, const std::string& queue, Queue* q, std::string* 
 }
 
 // Sends one spool file as the current document's data; false with the reason in *why.
-bool SendFile(Server& server, const std::string& path, const std::string& queue, std::string* why) {
+bool SendFile(CupsServer& server, const std::string& path, const std::string& queue, std::string* why) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *why = "cannot read the spool file " + path + ": " + std::strerror(errno);
@@ -141,14 +94,14 @@ bool SendFile(Server& server, const std::string& path, const std::string& queue,
 }  // namespace
 
 bool CupsQueueUsable(const Destination& dest, std::string* why) {
-    Server server(dest.retry_seconds);
+    CupsServer server(dest.retry_seconds);
     Queue q;
     return FindQueue(server, dest.queue, &q, why);
 }
 
 DeliveryResult SubmitToCups(const Destination& dest, const Output& out) {
     DeliveryResult r;
-    Server server(dest.retry_seconds);
+    CupsServer server(dest.retry_seconds);
     Queue q;
     if (!FindQueue(server, dest.queue, &q, &r.error)) return r;
     cups_option_t* options = nullptr;

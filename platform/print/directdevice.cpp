@@ -22,7 +22,7 @@ constexpr double kSlant = 0.2;
 constexpr double kBoldOffset = 1.0 / 36.0;
 
 constexpr int kBand = 16;  // device units
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+bool IsWhite(COLORREF c) { return (c & 0xFFFFFF) == RGB(255, 255, 255); }
 
 }  // namespace
 
@@ -181,12 +181,16 @@ void DirectDevice::SetColor(COLORREF c) {
     page_ += " rg\n";
 }
 
-void DirectDevice::FillArea(double left, double top, double width, double height) {
+void DirectDevice::AppendRect(double left, double top, double width, double height) {
     using namespace syntax;
-    writer_->EndText(page_);
     Real(page_, left, 2), page_ += ' ', Real(page_, top, 2), page_ += ' ';
-    Real(page_, width, 2), page_ += ' ', Real(page_, height, 2);
-    page_ += " re f\n";
+    Real(page_, width, 2), page_ += ' ', Real(page_, height, 2), page_ += " re ";
+}
+
+void DirectDevice::FillArea(double left, double top, double width, double height) {
+    writer_->EndText(page_);
+    AppendRect(left, top, width, height);
+    page_ += "f\n";
 }
 
 void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_view text) {
@@ -252,13 +256,13 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     }
     if (st.bk_mode == OPAQUE) {
         // White on bare paper is left out; the widest the run can be tells that without measuring it.
-        bool skip = advance < 0 && (st.bk_color & 0xFFFFFF) == kWhite && Bare(x, y, x + n * font->MaxAsciiAdvance() * (1 + 1e-9), y + tm.tmHeight);
+        bool skip = advance < 0 && IsWhite(st.bk_color) && Bare(x, y, x + n * font->MaxAsciiAdvance() * (1 + 1e-9), y + tm.tmHeight);
         if (!skip) {
             measure();
             Fill(st.bk_color, x, y, static_cast<int>(std::lround(advance)), tm.tmHeight);
         }
     }
-    if ((st.text_color & 0xFFFFFF) != kWhite && ink_right > ink_left) {
+    if (!IsWhite(st.text_color) && ink_right > ink_left) {
         double slant = font->synthetic_italic() ? kSlant * k * std::max(ink_top, -ink_bottom) : 0;
         double bold = font->synthetic_bold() ? std::max(1.0, font->em() * kBoldOffset) : 0;
         double base = y + tm.tmAscent;
@@ -289,7 +293,7 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
 }
 
 void DirectDevice::Fill(COLORREF color, double left, double top, double width, double height) {
-    if ((color & 0xFFFFFF) == kWhite) {
+    if (IsWhite(color)) {
         if (Bare(left, top, left + width, top + height)) return;
     } else {
         MarkInk(left, top, left + width, top + height);
@@ -304,7 +308,7 @@ void DirectDevice::DrawLine(const gdi::DrawState& st, int x1, int y1, int x2, in
     double off = std::fmod(w, 2.0) == 1.0 ? 0.5 : 0.0;
     SetColor(st.pen.lopnColor);
     writer_->EndText(page_);
-    if ((st.pen.lopnColor & 0xFFFFFF) != kWhite)
+    if (!IsWhite(st.pen.lopnColor))
         MarkInk(std::min(x1, x2) - w, std::min(y1, y2) - w, std::max(x1, x2) + w + 1, std::max(y1, y2) + w + 1);
     // A stroke with butt ends is the rectangle around the line.
     double dx = x2 - x1, dy = y2 - y1, len = std::hypot(dx, dy);
@@ -335,17 +339,12 @@ void DirectDevice::Rectangle(const gdi::DrawState& st, const RECT& r) {
         Fill(st.pen.lopnColor, r.left, r.top, width, height);
         return;
     }
-    if ((st.pen.lopnColor & 0xFFFFFF) != kWhite) MarkInk(r.left, r.top, r.right, r.bottom);
+    if (!IsWhite(st.pen.lopnColor)) MarkInk(r.left, r.top, r.right, r.bottom);
     SetColor(st.pen.lopnColor);
     // The frame: the outer rectangle less the inner one.
-    using namespace syntax;
     writer_->EndText(page_);
-    auto rect = [&](double left, double top, double wd, double ht) {
-        Real(page_, left, 2), page_ += ' ', Real(page_, top, 2), page_ += ' ';
-        Real(page_, wd, 2), page_ += ' ', Real(page_, ht, 2), page_ += " re ";
-    };
-    rect(r.left, r.top, width, height);
-    rect(r.left + w, r.top + w, width - 2 * w, height - 2 * w);
+    AppendRect(r.left, r.top, width, height);
+    AppendRect(r.left + w, r.top + w, width - 2 * w, height - 2 * w);
     page_ += "f*\n";
 }
 

@@ -87,6 +87,7 @@ private:
     void OpenPage();
     void SetClip(const RECT& clip);
     void SetColor(COLORREF c);
+    void AppendRect(double left, double top, double width, double height);  // "x y w h re "
     void FillArea(double left, double top, double width, double height);
     // A fill in a colour; white on bare paper is left out.
     void Fill(COLORREF color, double left, double top, double width, double height);

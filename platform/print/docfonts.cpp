@@ -118,20 +118,9 @@ DocumentFont& DocumentFonts::For(const ScalableFont& font) {
     f->unicode.assign(glyphs, 0);
     f->boxes.assign(glyphs, {});
     f->used.assign(glyphs, 0);
-    if (!f->ByGlyphNumber()) {
-        f->glyph_code.assign(glyphs, -1);
-        f->subfonts.emplace_back();
-        f->subfonts[0].fill(-1);
-        for (unsigned c = 0x20; c < 0x7F; ++c) {
-            unsigned gid = FT_Get_Char_Index(f->face, c);
-            f->ascii_glyph[c] = gid;
-            f->subfonts[0][c] = static_cast<int32_t>(gid);
-            if (gid < glyphs && f->glyph_code[gid] < 0) f->glyph_code[gid] = static_cast<int32_t>(c);
-            if (gid < glyphs) f->unicode[gid] = f->unicode[gid] ? f->unicode[gid] : c;
-        }
-    }
     for (unsigned c = 0x20; c < 0x7F; ++c) {
         unsigned gid = FT_Get_Char_Index(f->face, c);
+        f->ascii_glyph[c] = gid;
         const DocumentFont::Box& b = f->InkBox(gid);
         if (b.xmax <= b.xmin) continue;
         FT_Fixed adv = 0;
@@ -141,6 +130,19 @@ DocumentFont& DocumentFonts::For(const ScalableFont& font) {
         a.overhang = std::max(a.overhang, b.xmax - static_cast<int32_t>(adv));
         a.top = std::max(a.top, b.ymax);
         a.bottom = std::min(a.bottom, b.ymin);
+    }
+    if (!f->ByGlyphNumber()) {
+        // Printable ASCII keeps its own codes in the first subfont.
+        f->glyph_code.assign(glyphs, -1);
+        f->subfonts.emplace_back();
+        f->subfonts[0].fill(-1);
+        for (unsigned c = 0x20; c < 0x7F; ++c) {
+            unsigned gid = f->ascii_glyph[c];
+            f->subfonts[0][c] = static_cast<int32_t>(gid);
+            if (gid >= glyphs) continue;
+            if (f->glyph_code[gid] < 0) f->glyph_code[gid] = static_cast<int32_t>(c);
+            if (!f->unicode[gid]) f->unicode[gid] = c;
+        }
     }
     last_face_ = f->face;
     last_ = f.get();

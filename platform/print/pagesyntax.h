@@ -42,19 +42,27 @@ inline void Real(std::string& out, double v, int decimals = 3) {
     out.append(digits, static_cast<size_t>(k));
 }
 
-// The body of a literal string, parentheses included: ( ) and \ escaped, control characters and
-// bytes above 0x7E as octal so that the output stays seven-bit text.
-inline void Literal(std::string& out, std::string_view bytes) {
+// A literal string, parentheses included: ( ) and \ escaped, control characters and bytes above
+// 0x7E as octal so that the output stays seven-bit text. With `line` set, a line is broken
+// (backslash, line end: no part of the string) before it grows past that many characters.
+inline void Literal(std::string& out, std::string_view bytes, size_t line = 0) {
     out += '(';
+    size_t col = 1;
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
+        if (line && col >= line) {
+            out += "\\\n";
+            col = 0;
+        }
         if (b >= 0x20 && b < 0x7F) {
-            if (b == '(' || b == ')' || b == '\\') out += '\\';
+            if (b == '(' || b == ')' || b == '\\') out += '\\', ++col;
             out += ch;
+            ++col;
         } else {
             char esc[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
                            static_cast<char>('0' + (b & 7))};
             out.append(esc, 4);
+            col += 4;
         }
     }
     out += ')';

@@ -402,6 +402,18 @@ private:
         return type0;
     }
 
+    // The first and last code of a subfont whose glyph was drawn; false when none was.
+    static bool UsedCodes(const DocumentFont& f, size_t sub, int* first, int* last) {
+        *first = *last = -1;
+        for (int c = 0; c < 256; ++c) {
+            int32_t g = f.subfonts[sub][static_cast<size_t>(c)];
+            if (g < 0 || !f.used[static_cast<size_t>(g)]) continue;
+            if (*first < 0) *first = c;
+            *last = c;
+        }
+        return *first >= 0;
+    }
+
     // The PostScript outlines of an OpenType font (its CFF table), shared by its subfonts.
     int WriteCompactProgram(OutputStream& out, const DocumentFont& f) {
         FT_ULong length = 0;
@@ -417,14 +429,8 @@ private:
     // Subfont `sub` of a compact font: a simple font whose codes name the glyphs it uses.
     int WriteCompactFont(OutputStream& out, const DocumentFont& f, size_t sub, int program) {
         const auto& codes = f.subfonts[sub];
-        int first = -1, last = -1;
-        for (int c = 0; c < 256; ++c) {
-            int32_t g = codes[static_cast<size_t>(c)];
-            if (g < 0 || !f.used[static_cast<size_t>(g)]) continue;
-            if (first < 0) first = c;
-            last = c;
-        }
-        if (first < 0) return 0;
+        int first, last;
+        if (!UsedCodes(f, sub, &first, &last)) return 0;
         int font = Reserve(), desc = Reserve(), cmap = Reserve();
         std::string differences = "[", widths = "[";
         std::vector<std::pair<unsigned, uint32_t>> map;
@@ -454,14 +460,8 @@ private:
     // Subfont `sub` of an outline font as a font of glyph procedures; 0 when none of it was used.
     int WriteOutlineFont(OutputStream& out, const DocumentFont& f, size_t sub) {
         const auto& codes = f.subfonts[sub];
-        int first = -1, last = -1;
-        for (int c = 0; c < 256; ++c) {
-            int32_t g = codes[static_cast<size_t>(c)];
-            if (g < 0 || !f.used[static_cast<size_t>(g)]) continue;
-            if (first < 0) first = c;
-            last = c;
-        }
-        if (first < 0) return 0;
+        int first, last;
+        if (!UsedCodes(f, sub, &first, &last)) return 0;
         int font = Reserve(), procs = Reserve(), cmap = Reserve();
         std::string differences = "[", widths = "[", charprocs = "<<";
         std::vector<std::pair<unsigned, uint32_t>> map;

@@ -125,26 +125,7 @@ private:
                 return;
             }
         }
-        page += '(';
-        size_t col = 1;
-        for (char ch : bytes) {
-            auto b = static_cast<unsigned char>(ch);
-            if (col >= 200) {
-                page += "\\\n";
-                col = 0;
-            }
-            if (b >= 0x20 && b < 0x7F) {
-                if (b == '(' || b == ')' || b == '\\') page += '\\', ++col;
-                page += ch;
-                ++col;
-            } else {
-                char esc[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
-                               static_cast<char>('0' + (b & 7))};
-                page.append(esc, 4);
-                col += 4;
-            }
-        }
-        page += ')';
+        Literal(page, bytes, 200);
     }
 
     static void Position(std::string& page, const TextRun& run) {
