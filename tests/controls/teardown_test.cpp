@@ -1,5 +1,9 @@
-// A parent may destroy a control from inside the control's own notification.
+// A parent may destroy a control from inside the control's own notification; a destroyed control
+// leaves no timer behind.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/controls/host.h"
 
@@ -49,6 +53,35 @@ TEST(Teardown, ControlsSurviveBeingDestroyedByTheirNotification) {
         EXPECT_FALSE(IsWindow(w)) << c.what << ": the notification never came";
         EXPECT_EQ(GetCapture(), 0) << c.what;
     }
+}
+
+// A scroll bar held down on an arrow repeats through a timer; destroyed while held, its timer
+// must end with it, also for whatever window gets its handle next.
+TEST(Teardown, ADestroyedWindowGetsNoMoreTimerMessages) {
+    Host host;
+    HWND s = host.Make("scrollbar", "", SBS_VERT, 10, 10, 16, 100, 42);
+    ASSERT_NE(s, 0);
+    SetScrollRange(s, SB_CTL, 0, 100, FALSE);
+    SendMessage(s, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 95));  // the down arrow
+    SetTimer(host.hwnd(), 7, 10, nullptr);                          // shows that timers do run
+    DestroyWindow(s);
+    HWND next = host.Make("scrollbar", "", SBS_VERT, 10, 10, 16, 100, 43);
+
+    int dead = 0, alive = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        MSG m;
+        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (m.message == WM_TIMER && (m.hwnd == s || m.hwnd == next)) dead++;
+        if (m.message == WM_TIMER && m.hwnd == host.hwnd()) alive++;
+        DispatchMessage(&m);
+    }
+    KillTimer(host.hwnd(), 7);
+    EXPECT_EQ(dead, 0);
+    EXPECT_GT(alive, 5);
 }
 
 }  // namespace

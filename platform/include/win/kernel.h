@@ -117,6 +117,13 @@ WINAPI_EXPORT int wvsprintf(LPSTR out, LPCSTR fmt, va_list args);
 /* Resolves a DOS-style name (either separator, case-insensitive unique match per component) into
    a real path; returns FALSE when no such file exists. */
 WINAPI_EXPORT BOOL ResolveDosPath(LPCSTR name, LPSTR out, int size);
+/* The name made absolute against this process's current directory: a name that starts with `\`
+   or `/` already is, any other gets the directory and `/` in front. Components stay as written
+   (the file system resolves `.` and `..`, links included). Returns the length without the
+   terminator; when size is too small, the size needed with it (out untouched); 0 for an empty
+   name or when the current directory cannot be told. *filePart, when asked for, points at the
+   last component in out. */
+WINAPI_EXPORT DWORD GetFullPathName(LPCSTR name, DWORD size, LPSTR out, LPSTR FAR *filePart);
 /* A stream in the C runtime's text mode: CR LF reads as LF, Ctrl+Z ends the file. */
 typedef struct TEXTFILE TEXTFILE;
 WINAPI_EXPORT TEXTFILE *TextOpen(LPCSTR name, LPCSTR mode); /* mode "r" */
