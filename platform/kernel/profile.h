@@ -37,8 +37,8 @@ std::string ProfileDirectory();
 // A leading UTF-8 byte order mark is not part of the text.
 std::string CurrentText();
 
-// Who tells the user why WIN.INI is not used (USER shows a message box); without one the reason
-// goes to stderr. Either way it is logged as the event {"type":"profile","text":...}.
+// Who else tells the user why WIN.INI is not used (USER shows a message box). The reason also
+// goes to stderr and into the event log as {"type":"profile","text":...}.
 void SetProblemHandler(std::function<void(const std::string& why)> handler);
 
 }  // namespace kernel::profile

@@ -43,7 +43,8 @@ Problems& problems() {
     return *p;
 }
 
-// Says once per process and reason why WIN.INI is not used.
+// Says once per process and reason why WIN.INI is not used: on stderr, in the event log, and to
+// the handler (USER's box).
 void Report(const std::string& why) {
     std::function<void(const std::string&)> handler;
     {
@@ -56,8 +57,8 @@ void Report(const std::string& why) {
     e["type"] = "profile";
     e["text"] = why;
     LogEvent(std::move(e));
+    std::fprintf(stderr, "win: %s\n", why.c_str());
     if (handler) handler(why);
-    else std::fprintf(stderr, "win: %s\n", why.c_str());
 }
 
 const char* KindOf(mode_t mode) {

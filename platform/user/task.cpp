@@ -16,15 +16,18 @@ void RegisterSystemClasses() __attribute__((weak));
 
 namespace {
 bool started = false;
-bool ready = false;                 // input and automation are there: a box can be answered
-std::vector<std::string> untold;    // profile problems found before that
+std::vector<std::string> untold;  // why WIN.INI is not used, for a box at the next wait
+bool telling = false;
 
-void TellProfileProblem(const std::string& why) {
-    if (!ready) {
-        untold.push_back(why);
-        return;
-    }
-    MessageBox(0, why.c_str(), "WIN.INI", MB_ICONEXCLAMATION | MB_OK);
+// Shown once the program first waits for input: a program that never does (a command line)
+// has said it on stderr, and a box never stands in the way of a window being made.
+void TellProfileProblems() {
+    if (untold.empty() || telling) return;
+    telling = true;
+    std::vector<std::string> now;
+    now.swap(untold);
+    for (const std::string& why : now) MessageBox(0, why.c_str(), "WIN.INI", MB_ICONEXCLAMATION | MB_OK);
+    telling = false;
 }
 }  // namespace
 
@@ -33,7 +36,7 @@ void EnsureInit() { InitTask(); }
 void InitTask() {
     if (started) return;
     started = true;
-    kernel::profile::SetProblemHandler(TellProfileProblem);
+    kernel::profile::SetProblemHandler([](const std::string& why) { untold.push_back(why); });
     RegisterDialogClass();
     RegisterMenuClass();
     if (&RegisterSystemClasses) RegisterSystemClasses();
@@ -42,12 +45,9 @@ void InitTask() {
     kernel::AddIdleHook([] {
         PresentAll();
         AutomationIdle();
+        TellProfileProblems();
     });
     if (const char* path = std::getenv("WIN_AUTOMATION"); path && *path) StartAutomation(path);
-    ready = true;
-    std::vector<std::string> now;
-    now.swap(untold);
-    for (const std::string& why : now) TellProfileProblem(why);
 }
 
 }  // namespace user
