@@ -175,19 +175,18 @@ static void SETUPCOMMAND(HWND hDlg)
     HDC hdcOld = printerInfo.hdcPrinter;
     if (REOPENPRINTERDC() == hdcOld)
         return;
-    int16_t bWasDefault = printerInfo.bUseDefault;
-    /* The chosen font's sizes are in the device units they were listed in; at another resolution
-       the font follows the printer's own, as after a pick. */
+    /* The chosen font's sizes are in the device units they were listed in: at another resolution
+       they no longer mean that size, and the font follows the printer's own until the user
+       chooses again. */
     if (GetDeviceCaps(printerInfo.hdcPrinter, LOGPIXELSX) != layout.nLogPixelsX ||
         GetDeviceCaps(printerInfo.hdcPrinter, LOGPIXELSY) != layout.nLogPixelsY)
-        printerInfo.bUseDefault = 1;
+        fontChoice.bNoFontChosen = 1;
     BOOL bDeviceFont = printerInfo.bUseDefault || fontChoice.bNoFontChosen;
     if (bDeviceFont)
         SHOWFACE(hDlg);
     SETUPPAGE(printerInfo.hdcPrinter);
     if (!bDeviceFont)
         SetDlgItemText(hDlg, IDC_FACE, fontChoice.szFace);
-    printerInfo.bUseDefault = bWasDefault;
 }
 
 static void ABOUTCOMMAND(HWND hDlg, LPCSTR lpTemplate)

@@ -101,19 +101,40 @@ std::string NoBlanks(std::string s)
     return s;
 }
 
+// The fonts of a PDF as pdffonts lists them, without blanks.
+std::string FontsOf(const fs::path& pdf) { return NoBlanks(e2e::Run("pdffonts '" + pdf.string() + "' 2>/dev/null")); }
+
+// "Lines Per Page" as the Options dialog shows it, closed again with Esc.
+int LinesPerPage(Program& app, int dlg)
+{
+    app.Click(dlg, 8018);
+    int opt = app.WaitWindow("Print File Options");
+    EXPECT_NE(opt, 0);
+    app.WaitIdle();
+    int lines = std::atoi(app.Control(opt, 8036).get("text").as_string().c_str());
+    app.Key("esc");
+    app.WaitIdle();
+    return lines;
+}
+
+// The PDF printer's Setup, one setting changed by its mnemonic, confirmed with Enter.
+void SetUpPrinter(Program& app, int dlg, const char* mnemonic)
+{
+    app.Click(dlg, 8020);
+    EXPECT_NE(app.WaitWindow("Printer Setup"), 0);
+    app.WaitIdle();
+    app.Key(mnemonic);
+    app.Key("enter");
+    app.WaitIdle();
+    EXPECT_EQ(app.FindWindowByTitle("Printer Setup"), 0);
+}
+
 TEST_F(Ostrel, SetupLandscapeIsUsedByTheNextPrint)
 {
     std::string file = WriteText("wide.txt", "hello\n");
     ASSERT_NO_FATAL_FAILURE(Launch({file}));
     ASSERT_TRUE(Enabled(8020));
-    app->Click(dlg, 8020);
-    int setup = app->WaitWindow("Printer Setup");
-    ASSERT_NE(setup, 0);
-    app->WaitIdle();
-    app->Key("alt+n");  // Landscape
-    app->Key("enter");
-    app->WaitIdle();
-    EXPECT_EQ(app->FindWindowByTitle("Printer Setup"), 0);
+    SetUpPrinter(*app, dlg, "alt+n");  // Landscape
 
     std::vector<json::Value> events;
     auto print = [&]() {
@@ -128,13 +149,7 @@ TEST_F(Ostrel, SetupLandscapeIsUsedByTheNextPrint)
     // the confirmed settings print at once, with the layout of the landscape page
     auto size = print();
     EXPECT_GT(size.first, size.second);
-    app->Click(dlg, 8018);
-    int opt = app->WaitWindow("Print File Options");
-    ASSERT_NE(opt, 0);
-    app->WaitIdle();
-    int landscapeLines = std::atoi(app->Control(opt, 8036).get("text").as_string().c_str());
-    app->Key("esc");
-    app->WaitIdle();
+    int landscapeLines = LinesPerPage(*app, dlg);
 
     // and stay with the printer: Default opens it again with them
     app->Click(dlg, 8021);
@@ -151,13 +166,7 @@ TEST_F(Ostrel, SetupLandscapeIsUsedByTheNextPrint)
     EXPECT_EQ(Text(8047), "PDF Printer");
     size = print();
     EXPECT_LT(size.first, size.second);
-    app->Click(dlg, 8018);
-    opt = app->WaitWindow("Print File Options");
-    ASSERT_NE(opt, 0);
-    app->WaitIdle();
-    EXPECT_GT(std::atoi(app->Control(opt, 8036).get("text").as_string().c_str()), landscapeLines);
-    app->Key("esc");
-    app->WaitIdle();
+    EXPECT_GT(LinesPerPage(*app, dlg), landscapeLines);
 }
 
 TEST_F(Ostrel, FontsOkPrintsInTheChosenFace)
@@ -196,18 +205,29 @@ TEST_F(Ostrel, FontsOkPrintsInTheChosenFace)
     auto pdfs = Printed();
     ASSERT_EQ(pdfs.size(), 2u);
     for (auto& pdf : pdfs) {
-        std::string used = NoBlanks(e2e::Run("pdffonts '" + pdf.string() + "' 2>/dev/null"));
+        std::string used = FontsOf(pdf);
         EXPECT_NE(used.find(NoBlanks(faces.back())), std::string::npos) << used;
     }
 }
 
-// The face names of the font dialog's list.
-std::vector<std::string> Faces(Program& app, int fonts)
+// Opens Fonts, moves in the face list with `key` (its first height comes with it), and closes with
+// OK or Cancel; the faces the list showed.
+std::vector<std::string> ChooseFont(Program& app, int dlg, const char* key, bool ok)
 {
     std::vector<std::string> faces;
+    app.Click(dlg, 8007);
+    int fonts = app.WaitWindow("Select Font");
+    EXPECT_NE(fonts, 0);
+    app.WaitIdle();
     json::Value list = app.Control(fonts, 8008);
     for (auto& v : list.get("items").items())
         faces.push_back(v.as_string());
+    app.Key("alt+n");
+    app.Key(key);
+    app.WaitIdle();
+    app.Key(ok ? "enter" : "esc");
+    app.WaitIdle();
+    EXPECT_EQ(app.FindWindowByTitle("Select Font"), 0);
     return faces;
 }
 
@@ -215,40 +235,17 @@ TEST_F(Ostrel, FontsCancelKeepsThePrintedFontAsItWas)
 {
     std::string file = WriteText("kept.txt", "hello\n");
     ASSERT_NO_FATAL_FAILURE(Launch({file}));
-    auto choose = [&](const char* key, bool ok) {
-        app->Click(dlg, 8007);
-        int fonts = app->WaitWindow("Select Font");
-        EXPECT_NE(fonts, 0);
-        app->WaitIdle();
-        auto faces = Faces(*app, fonts);
-        app->Key("alt+n");
-        app->Key(key);
-        app->WaitIdle();
-        app->Key(ok ? "enter" : "esc");
-        app->WaitIdle();
-        EXPECT_EQ(app->FindWindowByTitle("Select Font"), 0);
-        return faces;
-    };
-    auto faces = choose("end", true);
+    auto faces = ChooseFont(*app, dlg, "end", true);
     ASSERT_GE(faces.size(), 2u);
     std::string chosen = NoBlanks(faces.back()), cancelled = NoBlanks(faces.front());
     ASSERT_EQ(chosen.find(cancelled), std::string::npos);
     ASSERT_EQ(cancelled.find(chosen), std::string::npos);
-    choose("home", false);
+    ChooseFont(*app, dlg, "home", false);
     EXPECT_EQ(Text(8006), faces.back());
 
     // what makes the printer font again (Options, Setup) still makes the one confirmed
-    app->Click(dlg, 8018);
-    ASSERT_NE(app->WaitWindow("Print File Options"), 0);
-    app->WaitIdle();
-    app->Key("esc");
-    app->WaitIdle();
-    app->Click(dlg, 8020);
-    ASSERT_NE(app->WaitWindow("Printer Setup"), 0);
-    app->WaitIdle();
-    app->Key("alt+n");  // Landscape
-    app->Key("enter");
-    app->WaitIdle();
+    LinesPerPage(*app, dlg);
+    SetUpPrinter(*app, dlg, "alt+n");  // Landscape
     EXPECT_EQ(Text(8006), faces.back());
 
     app->Click(dlg, 1);
@@ -256,11 +253,35 @@ TEST_F(Ostrel, FontsCancelKeepsThePrintedFontAsItWas)
     EXPECT_TRUE(AnswerBoxes(events).empty());
     auto pdfs = Printed();
     ASSERT_EQ(pdfs.size(), 1u);
-    std::string used = NoBlanks(e2e::Run("pdffonts '" + pdfs[0].string() + "' 2>/dev/null"));
+    std::string used = FontsOf(pdfs[0]);
     EXPECT_NE(used.find(chosen), std::string::npos) << used;
     EXPECT_EQ(used.find(cancelled), std::string::npos) << used;
     auto size = PageSize(pdfs[0]);
     EXPECT_GT(size.first, size.second);
+}
+
+TEST_F(Ostrel, SetupAtAnotherResolutionLetsTheFontFollowThePrinter)
+{
+    std::string file = WriteText("dpi.txt", "hello\n");
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    std::string deviceFace = Text(8006);
+    int lines = LinesPerPage(*app, dlg);
+
+    auto faces = ChooseFont(*app, dlg, "end", true);
+    ASSERT_EQ(Text(8006), faces.back());
+    ASSERT_NE(faces.back(), deviceFace);
+
+    // the chosen sizes were listed at 300 dots per inch: at 600 the printer's own font is used
+    SetUpPrinter(*app, dlg, "alt+6");
+    EXPECT_EQ(Text(8006), deviceFace);
+    EXPECT_EQ(LinesPerPage(*app, dlg), lines);
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto pdfs = Printed();
+    ASSERT_EQ(pdfs.size(), 1u);
+    std::string used = FontsOf(pdfs[0]);
+    EXPECT_EQ(used.find(NoBlanks(faces.back())), std::string::npos) << used;
 }
 
 // Left edge, in points, of the first word `word` on the PDF's first page.

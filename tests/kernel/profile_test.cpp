@@ -262,40 +262,19 @@ TEST_F(ProfileFile, AWinIniThatIsNotAPlainFileIsNeitherReadNorReplaced) {
         const char* what;
         const char* kind;  // in the reason told
         void (*make)(const std::string& path);
-        bool (*still)(const std::string& path);  // it is left as it was
     } cases[] = {
-        {"a FIFO", "a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
-         [](const std::string& p) {
-             struct stat st;
-             return lstat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-         }},
+        {"a FIFO", "a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
         {"a link to a FIFO", "a FIFO",
          [](const std::string& p) {
              ASSERT_EQ(mkfifo((p + ".fifo").c_str(), 0600), 0);
              ASSERT_EQ(symlink((p + ".fifo").c_str(), p.c_str()), 0);
-         },
-         [](const std::string& p) {
-             struct stat st;
-             return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
          }},
-        {"a link to /dev/zero", "a device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
-         [](const std::string& p) {
-             struct stat st;
-             return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-         }},
-        {"a directory", "a directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
-         [](const std::string& p) {
-             struct stat st;
-             return lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-         }},
+        {"a link to /dev/zero", "a device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+        {"a directory", "a directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
         {"a file of 2 MB", "larger than 1 MB",
          [](const std::string& p) {
              std::ofstream f(p, std::ios::binary);
              f << "[windows]\ndevice=Big,PDF,PDF:\n" << std::string(2 << 20, ';');
-         },
-         [](const std::string& p) {
-             struct stat st;
-             return stat(p.c_str(), &st) == 0 && st.st_size > (2 << 20);
          }},
     };
     int k = 0;
@@ -306,6 +285,8 @@ TEST_F(ProfileFile, AWinIniThatIsNotAPlainFileIsNeitherReadNorReplaced) {
         setenv("WINDIR", windir.c_str(), 1);
         std::string path = windir + "/WIN.INI";
         c.make(path);
+        struct stat before, after;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
         Told();
         char buf[128];
         // neither the file nor the built-in profile: no printer at all
@@ -313,7 +294,9 @@ TEST_F(ProfileFile, AWinIniThatIsNotAPlainFileIsNeitherReadNorReplaced) {
         EXPECT_STREQ(buf, "none");
         EXPECT_EQ(GetProfileString("devices", nullptr, "", buf, sizeof buf), 0);
         EXPECT_FALSE(WriteProfileString("intl", "sDecimal", ","));
-        EXPECT_TRUE(c.still(path));
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
         auto told = Told();
         ASSERT_EQ(told.size(), 1u) << "told once";
         EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
