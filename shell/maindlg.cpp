@@ -168,8 +168,8 @@ static void DEFAULTCOMMAND(HWND hDlg)
 
 static void SETUPCOMMAND(HWND hDlg)
 {
-    /* Confirmed settings are printed with from the next print on: the printer's device context and
-       the layout are made again at once, not only at the next pick or Default. */
+    /* What the user confirms is used from the next print on: the printer's device context and the
+       layout are made again at once, not only at the next pick or Default. */
     if (!GETPRINTERINITDATA(hDlg))
         return;
     HDC hdcOld = printerInfo.hdcPrinter;

@@ -14,9 +14,9 @@ char szFileName[151];
    directory here, so a relative name is made absolute against this copy's. NAME_OK with the name
    in lpOut (an empty text stays empty), NAME_TOOLONG when it is longer than the queue takes,
    NAME_UNKNOWN when this copy's directory cannot be told. */
+#define NAME_UNKNOWN 0
 #define NAME_OK 1
 #define NAME_TOOLONG 2
-#define NAME_UNKNOWN 0
 
 static int16_t ABSOLUTENAME(LPCSTR lpName, LPSTR lpOut, int nSize)
 {

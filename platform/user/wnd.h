@@ -151,10 +151,10 @@ void PushDesktopIcon(Wnd* w);  // the class icon as the desktop's picture of the
 
 // Caret (caret.cpp).
 void CaretWindowGone(HWND hwnd);
+void DrawCaretOverlay(Wnd* top, bool on);
 
 // Timers (queue.cpp): a window's timers end with it, before its handle can be given again.
 void TimersWindowGone(HWND hwnd);
-void DrawCaretOverlay(Wnd* top, bool on);
 
 // System colours (syscolors.cpp).
 void LoadColorsFromProfile();

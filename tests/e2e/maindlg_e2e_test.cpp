@@ -272,6 +272,7 @@ TEST_F(Ostrel, ADriverNameTooLongToLoadCannotBeSetUp)
     // A driver of that name exists in the system folder, so only the program's own limit refuses it.
     fs::path system = dir / "system";
     fs::create_directory(system);
+    ASSERT_NE(getenv("OST_BIN_DIR"), nullptr);
     std::string bin = getenv("OST_BIN_DIR");
     struct Case {
         std::string driver;
