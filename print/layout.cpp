@@ -71,9 +71,11 @@ int16_t INCHESTODEVICE(LPCSTR lpText, int16_t nDotsPerInch)
 void READINTL(void)
 {
     GetProfileString("intl", "sDecimal", ".", pageFormat.szDecimal, sizeof pageFormat.szDecimal);
+    /* An empty or blank entry names no separator: the full stop serves, so that the margins are
+       shown, checked and converted with one and the same. */
+    if (pageFormat.szDecimal[0] == '\0' || pageFormat.szDecimal[0] == ' ' || pageFormat.szDecimal[0] == '\t')
+        lstrcpy(pageFormat.szDecimal, ".");
     char cSep = pageFormat.szDecimal[0];
-    if (!cSep)
-        return; /* no separator at all: the margins read as whole inches */
     for (int k = TEXT_LEFT; k <= TEXT_BOTTOM; k++)
         for (LPSTR p = pageFormat.szText[k]; *p; p++)
             if (*p == '.')

@@ -1,7 +1,9 @@
 // DOS-style name resolution: exact name first, else a unique case-insensitive match per component.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -133,4 +135,28 @@ BOOL ResolveDosPath(LPCSTR name, LPSTR out, int size) {
     if (!path || path->size() + 1 > static_cast<size_t>(size)) return FALSE;
     std::memcpy(out, path->c_str(), path->size() + 1);
     return TRUE;
+}
+
+DWORD GetFullPathName(LPCSTR name, DWORD size, LPSTR out, LPSTR FAR* filePart) {
+    if (!name || !*name) return 0;
+    std::string full;
+    if (name[0] == '/' || name[0] == '\\') {
+        full = name;
+    } else {
+        std::vector<char> cwd(256);
+        while (!::getcwd(cwd.data(), cwd.size())) {
+            if (errno != ERANGE || cwd.size() > (1u << 20)) return 0;
+            cwd.resize(cwd.size() * 2);
+        }
+        full = cwd.data();
+        if (full.empty() || full.back() != '/') full += '/';
+        full += name;
+    }
+    if (!out || full.size() + 1 > size) return static_cast<DWORD>(full.size() + 1);
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    if (filePart) {
+        size_t slash = full.find_last_of("/\\");
+        *filePart = out + (slash == std::string::npos ? 0 : slash + 1);
+    }
+    return static_cast<DWORD>(full.size());
 }

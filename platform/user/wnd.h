@@ -153,6 +153,9 @@ void PushDesktopIcon(Wnd* w);  // the class icon as the desktop's picture of the
 void CaretWindowGone(HWND hwnd);
 void DrawCaretOverlay(Wnd* top, bool on);
 
+// Timers (queue.cpp): a window's timers end with it, before its handle can be given again.
+void TimersWindowGone(HWND hwnd);
+
 // System colours (syscolors.cpp).
 void LoadColorsFromProfile();
 HBRUSH SysColorBrush(int index);
