@@ -163,7 +163,7 @@ private:
                 s += ".notdef";
                 continue;
             }
-            std::string name = f.GlyphName(static_cast<unsigned>(g));
+            std::string name = f.CodeName(sub, c, outlines);
             if (names) {
                 // Outline fonts look glyphs up by name: each name once.
                 if (!names->insert(name).second) name = "g" + std::to_string(g);
