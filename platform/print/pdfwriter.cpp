@@ -158,6 +158,7 @@ public:
         Int(s, content), s += " 0 R >>\nendobj\n";
         out.Write(s);
         kids_.push_back(pageobj);
+        contents_.push_back(content);
         return out.ok();
     }
 
@@ -180,6 +181,19 @@ public:
         }
         resources += " >> >>";
         WriteObject(out, kResources, resources);
+
+        // Further copies are further pages drawn by the same content streams.
+        for (int copy = 1; copy < copies; ++copy) {
+            for (int content : contents_) {
+                int pageobj = NewObject(out);
+                std::string s;
+                Int(s, pageobj), s += " 0 obj\n<< /Type /Page /Parent 2 0 R /Resources 4 0 R /Contents ";
+                Int(s, content), s += " 0 R >>\nendobj\n";
+                out.Write(s);
+                kids_.push_back(pageobj);
+            }
+            if (!out.ok()) return false;
+        }
 
         // The page list and the cross references grow with the document: written a piece at a time.
         offsets_[kPages] = out.position();
@@ -532,6 +546,7 @@ private:
     std::string title_;
     std::vector<uint64_t> offsets_;  // by object number; 0 is the free list's head
     std::vector<int> kids_;
+    std::vector<int> contents_;  // each page's content stream, for the further copies
     std::string packed_;
     libdeflate_compressor* deflater_ = nullptr;
 

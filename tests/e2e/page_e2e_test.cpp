@@ -113,11 +113,13 @@ protected:
     void SetUp() override
     {
         Ostrel::SetUp();
-        std::string profile = Profile(Out());
+        profile = Profile(Out());
         profile.insert(profile.find("Text Printer=TTY"), "PS Printer=PSCRIPT,PDF:\n");
         profile += "[PDF Printer]\nPaper=9\n[PS Printer]\nPaper=9\n[Text Printer]\nPageLines=24\n";
         WriteProfile(profile);
     }
+
+    std::string profile;
 
     // Picks an entry of the Installed list by its text.
     void PickPrinter(const std::string& name)
@@ -320,6 +322,34 @@ TEST_F(Page, PrinterChangedAfterOptionsToAShortPage)
     ASSERT_FALSE(pdf.empty());
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_NE(PdfText(pdf).find("row003"), std::string::npos);
+}
+
+// Two copies in the printers' settings: a document in a folder holds its pages twice, in order.
+TEST_F(Page, TwoCopiesOnAFolderPort)
+{
+    for (const char* printer : {"PDF Printer", "PS Printer"})
+        profile.insert(profile.find("Paper=9", profile.find(std::string("[") + printer + "]")), "Copies=2\n");
+    WriteProfile(profile);
+    std::string file = WriteText("twice.txt", Rows(60));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    for (const char* printer : {"PDF Printer", "PS Printer"}) {
+        SCOPED_TRACE(printer);
+        ASSERT_NO_FATAL_FAILURE(PickPrinter(printer));
+        fs::path doc = PrintOne();
+        ASSERT_FALSE(doc.empty());
+        fs::path pdf = doc;
+        if (doc.extension() == ".ps") {
+            pdf = doc.string() + ".pdf";
+            e2e::Run("ps2pdf '" + doc.string() + "' '" + pdf.string() + "' 2>&1");
+        }
+        ASSERT_EQ(PdfPages(pdf), 4);
+        std::vector<std::string> firsts;  // the first row and the footer of each page
+        for (int p = 1; p <= 4; p++) {
+            std::string text = e2e::Run("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + pdf.string() + "' -");
+            firsts.push_back(text.substr(text.find("row"), 6) + (text.find("Page 2") != std::string::npos ? " 2" : " 1"));
+        }
+        EXPECT_EQ(firsts, (std::vector<std::string>{"row001 1", "row048 2", "row001 1", "row048 2"}));
+    }
 }
 
 // A Linux file name may hold a backslash.
