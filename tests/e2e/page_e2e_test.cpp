@@ -85,15 +85,17 @@ Raster FirstPage(const fs::path& doc)
     return img;
 }
 
-// The word boxes of a delivered document; PostScript is read through ps2pdf.
-Boxes BoxesOf(const fs::path& doc)
+// A delivered document as PDF: PostScript is read through ps2pdf.
+fs::path AsPdf(const fs::path& doc)
 {
     if (doc.extension() == ".pdf")
-        return WordBoxes(doc);
+        return doc;
     fs::path pdf = doc.string() + ".pdf";
     Run("ps2pdf '" + doc.string() + "' '" + pdf.string() + "' 2>&1");
-    return WordBoxes(pdf);
+    return pdf;
 }
+
+Boxes BoxesOf(const fs::path& doc) { return WordBoxes(AsPdf(doc)); }
 
 std::string Rows(int n)
 {
@@ -337,11 +339,7 @@ TEST_F(Page, TwoCopiesOnAFolderPort)
         ASSERT_NO_FATAL_FAILURE(PickPrinter(printer));
         fs::path doc = PrintOne();
         ASSERT_FALSE(doc.empty());
-        fs::path pdf = doc;
-        if (doc.extension() == ".ps") {
-            pdf = doc.string() + ".pdf";
-            e2e::Run("ps2pdf '" + doc.string() + "' '" + pdf.string() + "' 2>&1");
-        }
+        fs::path pdf = AsPdf(doc);
         ASSERT_EQ(PdfPages(pdf), 4);
         std::vector<std::string> firsts;  // the first row and the footer of each page
         for (int p = 1; p <= 4; p++) {
