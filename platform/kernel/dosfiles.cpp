@@ -1,4 +1,5 @@
-// DOS-style name resolution: exact name first, else a unique case-insensitive match per component.
+// DOS-style name resolution: the name as given when it exists, else with both separators and a
+// unique case-insensitive match per component.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,9 @@ std::optional<std::string> UniqueMatch(const std::string& dir, std::string_view 
 // Resolves every component of `name`; the last one only when `create` is false.
 std::optional<std::string> Resolve(std::string_view name, bool create) {
     if (name.empty()) return std::nullopt;
+    // A Linux name may hold a backslash: a name that exists as given is that file.
+    std::string given(name);
+    if (Exists(given) && (!create || given.back() != '/')) return given;
     std::string path = Slashes(name);
     if (!create && Exists(path)) return path;
     std::string done = path[0] == '/' ? "/" : "";
