@@ -5,10 +5,10 @@
 # through automation); the runs are paired and interleaved, one round running every tool once,
 # in the opposite order in the next round; every output is validated. Writes bench/RESULTS.md.
 #   RUNS=N   rounds per file, 5 at least (5 by default)
-#   FULL=1   runs paps and the ps2pdf pipelines on every file (by default paps runs on the 1 MB
-#            file only and the pipelines on the 1 MB and 10 MB files: they are by far the slowest)
-#   JOBS=N   validations at once (half the cores by default, at most 8); they run between files,
-#            never beside a timed run
+#   FULL=1   runs paps and the ps2pdf pipelines on every file, not only on the 1 MB file (they are
+#            by far the slowest, and Ghostscript takes longer still to check what paps writes)
+#   JOBS=N   validations at once (half the cores by default, at most 8), a long PDF rendered in
+#            up to N/2 parts; they run between files, never beside a timed run
 # BUILD_DIR defaults to build-bench, an optimised tree of its own.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +17,7 @@ runs=${RUNS:-5}
 full=${FULL:-0}
 cores=$(nproc)
 jobs_max=${JOBS:-$(( cores / 2 > 8 ? 8 : (cores / 2 < 1 ? 1 : cores / 2) ))}
+export GS_PARTS=$(( jobs_max / 2 > 1 ? jobs_max / 2 : 1 ))
 if ! [[ $runs =~ ^[0-9]+$ ]] || (( runs < 5 )); then
   echo "compare.sh: RUNS must be 5 or more" >&2
   exit 2
@@ -97,7 +98,7 @@ declare -A label=([ostrel-ps]=Ostrel [enscript]=enscript [a2ps]=a2ps [paps]=paps
 declare -A ext=([ostrel-ps]=ps [enscript]=ps [a2ps]=ps [paps]=ps [yard-ps]=ps
   [ostrel-pdf]=pdf [enscript-pdf]=pdf [a2ps-pdf]=pdf [yard-pdf]=pdf)
 # The files each slow tool runs on unless FULL=1.
-declare -A only_on=([paps]=" text-1MB " [enscript-pdf]=" text-1MB text-10MB " [a2ps-pdf]=" text-1MB text-10MB ")
+declare -A only_on=([paps]=" text-1MB " [enscript-pdf]=" text-1MB " [a2ps-pdf]=" text-1MB ")
 
 # One timed run: "wall cpu peak_kb startup ok_delivered pages" on standard output and the document
 # in $3, or a reason on standard error and status 1.

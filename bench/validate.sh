@@ -5,7 +5,7 @@
 # least one, and for PostScript as many pages as its page comments say). FIRST is a text that
 # page 1 must show and LAST a word that the last page must show; "-" for both when the output
 # draws its text as shapes, which are then checked for ink instead. UTF8, when given, is a text
-# that page 1 must also show. Ghostscript must render every page without an error.
+# that page 1 must also show. Ghostscript must render every page without a word.
 # Prints "valid PAGES" or "invalid: WHY".
 set -uo pipefail
 file=$1 want=$2 first=$3 last=$4 utf8=${5:-}
@@ -29,10 +29,26 @@ esac
 [ "$pages" -ge 1 ] || invalid "no page"
 [ "$want" = 0 ] || [ "$pages" = "$want" ] || invalid "$pages pages, $want expected"
 
-# Every page through Ghostscript: an error ends it with a status, a repaired PDF says "Error".
-if ! said=$("${gs_[@]}" -sDEVICE=nullpage "$file" 2>&1) || grep -q 'Error' <<< "$said"; then
-  invalid "Ghostscript: $(grep -m1 -i 'error' <<< "$said" | cut -c1-120)"
-fi
+# Every page through Ghostscript, which must end well and say nothing: it repairs a damaged PDF
+# and skips a broken stream with only a message. A long PDF is rendered in GS_PARTS page ranges
+# side by side (PostScript cannot skip pages cheaply).
+parts=${GS_PARTS:-1}
+[[ $file == *.pdf ]] && (( pages >= 1000 * parts )) || parts=1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+per=$(( (pages + parts - 1) / parts ))
+for ((from = 1; from <= pages; from += per)); do
+  to=$(( from + per - 1 < pages ? from + per - 1 : pages ))
+  range=()
+  (( parts == 1 )) || range=(-dFirstPage=$from -dLastPage=$to)
+  { "${gs_[@]}" -sDEVICE=nullpage "${range[@]}" "$file" > "$scratch/$from" 2>&1; echo $? >> "$scratch/$from"; } &
+done
+wait
+for said in "$scratch"/*; do
+  if [ "$(tail -1 "$said")" != 0 ] || [ "$(wc -l < "$said")" != 1 ]; then
+    invalid "Ghostscript says: $(head -1 "$said" | cut -c1-120), status $(tail -1 "$said")"
+  fi
+done
 
 page_text() {
   case $file in

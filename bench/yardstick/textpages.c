@@ -282,7 +282,7 @@ static void ps_prolog(const char* title) {
 }
 
 /* PDF: each page's content collected, compressed and written as one stream; objects 1 to 3 are
- * the catalogue, the page tree (written last) and the font, then a stream and a page for each page. */
+ * the catalogue, the root of the page tree (written last) and the font. */
 static unsigned char* page_buf;
 static size_t page_len, page_cap;
 static unsigned char* packed;
@@ -333,7 +333,14 @@ static void pdf_show(const unsigned char* s, size_t n, int y) {
     page_put(tmp, k + 4);
 }
 
+/* The page tree has two levels, kPagesPerNode pages under each node below the root: a reader
+ * finds any page in a few steps, where a flat list of tens of thousands takes it a long walk. The
+ * objects of node g are numbered from its node's, 4 + g * (1 + 2 * kPagesPerNode): node, then the
+ * stream and the page of each of its pages. */
+enum { kPagesPerNode = 64, kNodeObjects = 1 + 2 * kPagesPerNode };
 static long pdf_pages;
+
+static size_t node_object(long g) { return 4 + (size_t)g * kNodeObjects; }
 
 static void pdf_end_page(void) {
     page_put("ET\nQ\n", 5);
@@ -344,7 +351,8 @@ static void pdf_end_page(void) {
         if (!packed) abort();
     }
     size_t n = libdeflate_zlib_compress(deflater, page_buf, page_len, packed, packed_cap);
-    size_t stream = 4 + 2 * (size_t)pdf_pages;
+    size_t node = node_object(pdf_pages / kPagesPerNode);
+    size_t stream = node + 1 + 2 * (size_t)(pdf_pages % kPagesPerNode);
     begin_object(stream);
     puts_out("<</Length ");
     put_int((long)n);
@@ -352,7 +360,9 @@ static void pdf_end_page(void) {
     put(packed, n);
     puts_out("\nendstream\nendobj\n");
     begin_object(stream + 1);
-    puts_out("<</Type/Page/Parent 2 0 R/Contents ");
+    puts_out("<</Type/Page/Parent ");
+    put_int((long)node);
+    puts_out(" 0 R/Contents ");
     put_int((long)stream);
     puts_out(" 0 R>>\nendobj\n");
     pdf_pages++;
@@ -369,15 +379,28 @@ static void pdf_prolog(void) {
 }
 
 static void pdf_epilog(void) {
+    long nodes = (pdf_pages + kPagesPerNode - 1) / kPagesPerNode;
     begin_object(2);
     puts_out("<</Type/Pages/MediaBox[0 0 595.2 841.68]/Resources<</Font<</F1 3 0 R>>>>/Count ");
     put_int(pdf_pages);
     puts_out("/Kids[");
-    for (long p = 0; p < pdf_pages; p++) {
-        put_int(5 + 2 * p);
-        puts_out(p % 16 == 15 ? " 0 R\n" : " 0 R ");
+    for (long g = 0; g < nodes; g++) {
+        put_int((long)node_object(g));
+        puts_out(g % 16 == 15 ? " 0 R\n" : " 0 R ");
     }
     puts_out("]>>\nendobj\n");
+    for (long g = 0; g < nodes; g++) {
+        long count = pdf_pages - g * kPagesPerNode < kPagesPerNode ? pdf_pages - g * kPagesPerNode : kPagesPerNode;
+        begin_object(node_object(g));
+        puts_out("<</Type/Pages/Parent 2 0 R/Count ");
+        put_int(count);
+        puts_out("/Kids[");
+        for (long k = 0; k < count; k++) {
+            put_int((long)(node_object(g) + 2 + 2 * (size_t)k));
+            puts_out(k % 16 == 15 ? " 0 R\n" : " 0 R ");
+        }
+        puts_out("]>>\nendobj\n");
+    }
     size_t xref = written();
     puts_out("xref\n0 ");
     put_int((long)objects);
