@@ -76,9 +76,12 @@ FILENAME ~ /handoffs\.tsv$/ {
 END {
     print "# Benchmark results"
     print ""
-    printf "`bash bench/compare.sh` on %s, %d cores (%s), load average %s at the start and %s at\n", date, cores, cpu, load_before, load_after
-    printf "the end, about %d minutes; Ostrel at commit %s, a %s build, headless. Every figure here comes\n", minutes, commit, build_type
-    print "from this one run: absolute times move with the machine's load, the paired ratios much less."
+    printf "`bash bench/compare.sh` on %s, %d cores (%s),\n", date, cores, cpu
+    printf "load average %s at the start and %s at the end, about %d minutes.\n", load_before, load_after, minutes
+    printf "Ostrel at commit %s, a %s build, headless.\n", commit, build_type
+    print ""
+    print "Every figure here comes from this one run: absolute times move with the machine's load, the paired"
+    print "ratios much less."
     print ""
     print "Every tool runs as one whole process: Ostrel is `win ostrel FILE` from just before its start to its"
     print "exit, through its main dialog, Ok, the document delivered to a `dir:` port, and Cancel, driven through"
