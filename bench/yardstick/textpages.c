@@ -10,8 +10,10 @@
  * line is one text show in the printer-resident Courier (PostScript) or the standard Courier
  * (PDF, not embedded), in the Windows-1252 encoding: a character outside it prints as "?", a byte
  * that is not UTF-8 as its Windows-1252 character. PDF pages are compressed as Ostrel's are: one
- * zlib stream a page, libdeflate at level 1. Reads and writes through 1 MiB buffers with read(2)
- * and write(2).
+ * zlib stream a page, libdeflate at level 1.
+ *
+ * One pass a line: found with memchr in a 1 MiB input buffer, decoded, expanded and escaped
+ * straight into the output (PostScript) or the page (PDF), written with write(2) a MiB at a time.
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -32,6 +34,8 @@ enum {
     kLineStep = 60,
     kFooterY = 3244,
     kBuffer = 1 << 20,
+    /* The most one line can take as a string literal: every byte a tab, or escaped. */
+    kLineRoom = 2 * kMaxRead * kTabSize + 64,
 };
 
 /* Device space: 300 dots per inch from the top left of the printable area, y downwards. */
@@ -72,12 +76,68 @@ static const unsigned short kHigh[32] = {
     0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
-static int out_fd = -1;
-static char out_buf[kBuffer];
-static size_t out_len;
-static int out_failed;
 
-static size_t out_flushed; /* bytes written so far, for the PDF cross-reference */
+/* Bytes that a line copies as they are: printable ASCII but the string delimiters. */
+static unsigned char special[256];
+
+static void init_special(void) {
+    for (int c = 0; c < 256; c++) special[c] = c < 0x20 || c > 0x7E || c == '(' || c == ')' || c == '\\';
+}
+
+/* The text of one line, cut at CR, LF or NUL, decoded to Windows-1252, tabs expanded and the
+ * string delimiters escaped, at d; returns the end. */
+static unsigned char* shape(unsigned char* d, const unsigned char* s, size_t n) {
+    size_t col = 0, i = 0;
+    while (i < n) {
+        size_t run = i;
+        while (i < n && !special[s[i]]) i++;
+        memcpy(d, s + run, i - run);
+        d += i - run;
+        col += i - run;
+        if (i == n) break;
+        unsigned c = s[i];
+        if (c == '\r' || c == '\n' || c == 0) break;
+        if (c == '\t') {
+            do *d++ = ' ';
+            while (++col % kTabSize);
+            i++;
+            continue;
+        }
+        col++;
+        if (c == '(' || c == ')' || c == '\\') {
+            *d++ = '\\';
+            *d++ = (unsigned char)c;
+            i++;
+            continue;
+        }
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        unsigned cp = c & (0x3F >> extra);
+        int ok = extra > 0 && i + (size_t)extra < n;
+        for (int k = 1; ok && k <= extra; k++) {
+            ok = (s[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (!ok) { /* not UTF-8 (or a control character): the byte as Windows-1252 */
+            *d++ = (unsigned char)c;
+            i++;
+            continue;
+        }
+        unsigned char b = '?';
+        if (cp >= 0xA0 && cp <= 0xFF) b = (unsigned char)cp;
+        else
+            for (int k = 0; k < 32; k++)
+                if (kHigh[k] == cp) b = (unsigned char)(0x80 + k);
+        *d++ = b;
+        i += (size_t)extra + 1;
+    }
+    return d;
+}
+
+/* The output, and its bytes written so far for the PDF cross-reference. */
+static int out_fd = -1;
+static unsigned char out_buf[kBuffer + kLineRoom];
+static size_t out_len, out_flushed;
+static int out_failed;
 
 static void flush_out(void) {
     size_t off = 0;
@@ -91,129 +151,19 @@ static void flush_out(void) {
     out_len = 0;
 }
 
+/* Room for n more bytes at the end of the output. */
+static unsigned char* room(size_t n) {
+    if (out_len + n > kBuffer) flush_out();
+    return out_buf + out_len;
+}
+
 /* Every piece is smaller than the buffer: a page's compressed stream is a few kilobytes. */
 static void put(const void* data, size_t n) {
-    if (out_len + n > sizeof out_buf) flush_out();
-    memcpy(out_buf + out_len, data, n);
+    memcpy(room(n), data, n);
     out_len += n;
 }
 
 static void puts_out(const char* s) { put(s, strlen(s)); }
-
-static size_t written(void) { return out_flushed + out_len; }
-
-/* The input in text mode. */
-static int in_fd = -1;
-static unsigned char in_buf[kBuffer];
-static size_t in_pos, in_len;
-static int in_end;
-
-static int refill(void) {
-    if (in_end) return 0;
-    ssize_t n;
-    do n = read(in_fd, in_buf, sizeof in_buf);
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        in_end = 1;  /* a read error ends the text, as the end of the file does */
-        return 0;
-    }
-    in_pos = 0;
-    in_len = (size_t)n;
-    return 1;
-}
-
-static int next_byte(void) {
-    if (in_pos == in_len && !refill()) return -1;
-    return in_buf[in_pos++];
-}
-
-static int text_byte(void) {
-    int c = next_byte();
-    if (c == 26) {
-        in_end = 1, in_pos = in_len;
-        return -1;
-    }
-    if (c == '\r') {
-        int d = next_byte();
-        if (d == '\n') return '\n';
-        if (d >= 0) in_pos--; /* refill keeps the byte just read at in_buf[0] */
-    }
-    return c;
-}
-
-/* One read of at most kMaxRead characters through a line feed, cut at CR, LF or NUL; its length
- * in *n, or 0 at the end of the text. */
-static int read_line(unsigned char* line, size_t* n) {
-    size_t len = 0, cut = (size_t)-1;
-    int c = 0;
-    while (len < kMaxRead && (c = text_byte()) >= 0) {
-        if (cut == (size_t)-1 && (c == '\r' || c == '\n' || c == 0)) cut = len;
-        line[len++] = (unsigned char)c;
-        if (c == '\n') break;
-    }
-    if (len == 0) return 0;
-    *n = cut == (size_t)-1 ? len : cut;
-    return 1;
-}
-
-/* Decodes UTF-8 to Windows-1252 and expands tabs: the characters of one printed line. */
-static size_t shape_line(const unsigned char* s, size_t n, unsigned char* out) {
-    size_t col = 0;
-    for (size_t i = 0; i < n;) {
-        unsigned c = s[i];
-        if (c == '\t') {
-            do out[col++] = ' ';
-            while (col % kTabSize);
-            i++;
-            continue;
-        }
-        if (c < 0x80) {
-            out[col++] = (unsigned char)c;
-            i++;
-            continue;
-        }
-        unsigned cp;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-        if (extra < 0 || i + (size_t)extra >= n) {
-            out[col++] = (unsigned char)c; /* not UTF-8: the byte as Windows-1252 */
-            i++;
-            continue;
-        }
-        cp = c & (0x3F >> extra);
-        int ok = 1;
-        for (int k = 1; k <= extra; k++) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = 0;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (!ok) {
-            out[col++] = (unsigned char)c;
-            i++;
-            continue;
-        }
-        i += (size_t)extra + 1;
-        unsigned char b = '?';
-        if (cp >= 0xA0 && cp <= 0xFF) b = (unsigned char)cp;
-        else
-            for (int k = 0; k < 32; k++)
-                if (kHigh[k] == cp) b = (unsigned char)(0x80 + k);
-        out[col++] = b;
-    }
-    return col;
-}
-
-/* A string literal of either language: parentheses and backslash escaped. */
-static void put_string(const unsigned char* s, size_t n) {
-    char tmp[4 * kMaxRead * 8 + 4];
-    size_t k = 0;
-    tmp[k++] = '(';
-    for (size_t i = 0; i < n; i++) {
-        unsigned char c = s[i];
-        if (c == '(' || c == ')' || c == '\\') tmp[k++] = '\\';
-        tmp[k++] = (char)c;
-    }
-    tmp[k++] = ')';
-    put(tmp, k);
-}
 
 static void put_int(long v) {
     char tmp[24];
@@ -221,7 +171,54 @@ static void put_int(long v) {
     put(tmp, (size_t)k);
 }
 
-/* "TEXT" centred in the header and footer width. */
+static size_t written(void) { return out_flushed + out_len; }
+
+/* The input in text mode, read by fgets' rules: at most kMaxRead characters through a line feed. */
+static int in_fd = -1;
+static unsigned char in_buf[kBuffer + kMaxRead + 1];
+static size_t in_pos, in_len;
+static int in_end;
+
+/* Keeps at least kMaxRead + 1 bytes ahead unless the text ends first. */
+static void fill(void) {
+    if (in_end || in_len - in_pos > kMaxRead) return;
+    memmove(in_buf, in_buf + in_pos, in_len - in_pos);
+    in_len -= in_pos;
+    in_pos = 0;
+    while (!in_end && in_len <= kMaxRead) {
+        ssize_t n = read(in_fd, in_buf + in_len, kBuffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) { /* a read error ends the text, as the end of the file does */
+            in_end = 1;
+            break;
+        }
+        unsigned char* z = memchr(in_buf + in_len, 26, (size_t)n);
+        if (z) {
+            n = z - (in_buf + in_len);
+            in_end = 1;
+        }
+        in_len += (size_t)n;
+    }
+}
+
+/* The next read: its bytes at *line, *n of them; 0 at the end of the text. A CR LF pair counts
+ * as one character, and a CR is only ever followed by LF at the end of a read. */
+static int next_line(const unsigned char** line, size_t* n) {
+    fill();
+    size_t avail = in_len - in_pos;
+    if (avail == 0) return 0;
+    const unsigned char* s = in_buf + in_pos;
+    size_t lim = avail < kMaxRead + 1 ? avail : kMaxRead + 1;
+    const unsigned char* lf = memchr(s, '\n', lim);
+    size_t take = lf ? (size_t)(lf - s) + 1 : (avail < kMaxRead ? avail : kMaxRead);
+    if (take == kMaxRead + 1 && s[kMaxRead - 1] != '\r') take = kMaxRead;
+    *line = s;
+    *n = take;
+    in_pos += take;
+    return 1;
+}
+
+/* TEXT centred in the header and footer width. */
 static size_t centred(const char* text, unsigned char* out) {
     size_t n = strlen(text);
     if (n >= kCharsPerLine) {
@@ -234,38 +231,44 @@ static size_t centred(const char* text, unsigned char* out) {
     return kCharsPerLine;
 }
 
-/* The two languages differ only in how a page starts and ends and how a line is shown. */
+/* What follows a line's string: its position and show, for the lines, the header and the footer. */
+enum { kHeaderSlot = kLinesPerPage, kFooterSlot, kSlots };
+static char after[kSlots][48];
+static size_t after_len[kSlots];
+
+static int slot_y(int slot) {
+    return slot == kHeaderSlot ? kHeaderY : slot == kFooterSlot ? kFooterY : kFirstY + slot * kLineStep;
+}
+
+/* The two languages differ in how a page starts and ends and in how a line is shown. */
 struct Writer {
     void (*begin_page)(long page);
-    void (*show)(const unsigned char* s, size_t n, int y);
+    void (*show)(const unsigned char* s, size_t n, int slot);
     void (*end_page)(void);
 };
 
-/* PostScript: one document, the font re-encoded once in the setup. */
+/* PostScript: one document, the font re-encoded once in the setup; a line is "(text) x y S". */
 static void ps_begin_page(long page) {
-    puts_out("%%Page: ");
-    put_int(page);
-    puts_out(" ");
-    put_int(page);
-    puts_out("\nsave [");
-    puts_out(kDeviceMatrix);
-    puts_out("] concat ");
-    puts_out(kClip);
-    puts_out(" rectclip V0 setfont\n");
+    char head[160];
+    int n = snprintf(head, sizeof head, "%%%%Page: %ld %ld\nsave [%s] concat %s rectclip V0 setfont\n", page, page,
+                     kDeviceMatrix, kClip);
+    put(head, (size_t)n);
 }
 
-static void ps_show(const unsigned char* s, size_t n, int y) {
-    put_string(s, n);
-    puts_out(" ");
-    put_int(kLeft);
-    puts_out(" ");
-    put_int(y);
-    puts_out(" S\n");
+static void ps_show(const unsigned char* s, size_t n, int slot) {
+    unsigned char* d = room(kLineRoom);
+    unsigned char* start = d;
+    *d++ = '(';
+    d = shape(d, s, n);
+    memcpy(d, after[slot], after_len[slot]);
+    out_len += (size_t)(d - start) + after_len[slot];
 }
 
 static void ps_end_page(void) { puts_out("restore showpage\n"); }
 
 static void ps_prolog(const char* title) {
+    for (int k = 0; k < kSlots; k++)
+        after_len[k] = (size_t)snprintf(after[k], sizeof after[k], ") %d %d S\n", kLeft, slot_y(k));
     puts_out("%!PS-Adobe-3.0\n%%Title: ");
     puts_out(title);
     puts_out("\n%%Creator: textpages\n%%Pages: (atend)\n%%BoundingBox: 0 0 596 842\n"
@@ -282,24 +285,15 @@ static void ps_prolog(const char* title) {
 }
 
 /* PDF: each page's content collected, compressed and written as one stream; objects 1 to 3 are
- * the catalogue, the root of the page tree (written last) and the font. */
-static unsigned char* page_buf;
-static size_t page_len, page_cap;
+ * the catalogue, the root of the page tree (written last) and the font. A line is
+ * "1 0 0 -1 x y Tm (text)Tj". */
+static unsigned char page_buf[(kSlots + 1) * kLineRoom];
+static size_t page_len;
 static unsigned char* packed;
 static size_t packed_cap;
 static struct libdeflate_compressor* deflater;
 static size_t* offsets;
 static size_t offsets_cap, objects;
-
-static void page_put(const void* data, size_t n) {
-    if (page_len + n > page_cap) {
-        page_cap = (page_len + n) * 2;
-        page_buf = realloc(page_buf, page_cap);
-        if (!page_buf) abort();
-    }
-    memcpy(page_buf + page_len, data, n);
-    page_len += n;
-}
 
 static void begin_object(size_t num) {
     if (num >= offsets_cap) {
@@ -315,22 +309,16 @@ static void begin_object(size_t num) {
 
 static void pdf_begin_page(long page) {
     (void)page;
-    page_len = 0;
-    char head[128];
-    int n = snprintf(head, sizeof head, "%s cm\nq %s re W n\nBT\n/F1 48 Tf\n86.806 Tz\n", kDeviceMatrix, kClip);
-    page_put(head, (size_t)n);
+    page_len = (size_t)snprintf((char*)page_buf, sizeof page_buf, "%s cm\nq %s re W n\nBT\n/F1 48 Tf\n86.806 Tz\n",
+                                kDeviceMatrix, kClip);
 }
 
-static void pdf_show(const unsigned char* s, size_t n, int y) {
-    char tmp[4 * kMaxRead * 8 + 64];
-    size_t k = (size_t)snprintf(tmp, sizeof tmp, "1 0 0 -1 %d %d Tm\n(", kLeft, y);
-    for (size_t i = 0; i < n; i++) {
-        unsigned char c = s[i];
-        if (c == '(' || c == ')' || c == '\\') tmp[k++] = '\\';
-        tmp[k++] = (char)c;
-    }
-    memcpy(tmp + k, ")Tj\n", 4);
-    page_put(tmp, k + 4);
+static void pdf_show(const unsigned char* s, size_t n, int slot) {
+    unsigned char* d = page_buf + page_len;
+    memcpy(d, after[slot], after_len[slot]);
+    d = shape(d + after_len[slot], s, n);
+    memcpy(d, ")Tj\n", 4);
+    page_len = (size_t)(d + 4 - page_buf);
 }
 
 /* The page tree has two levels, kPagesPerNode pages under each node below the root: a reader
@@ -343,7 +331,8 @@ static long pdf_pages;
 static size_t node_object(long g) { return 4 + (size_t)g * kNodeObjects; }
 
 static void pdf_end_page(void) {
-    page_put("ET\nQ\n", 5);
+    memcpy(page_buf + page_len, "ET\nQ\n", 5);
+    page_len += 5;
     size_t bound = libdeflate_zlib_compress_bound(deflater, page_len);
     if (bound > packed_cap) {
         packed_cap = bound * 2;
@@ -369,6 +358,8 @@ static void pdf_end_page(void) {
 }
 
 static void pdf_prolog(void) {
+    for (int k = 0; k < kSlots; k++)
+        after_len[k] = (size_t)snprintf(after[k], sizeof after[k], "1 0 0 -1 %d %d Tm\n(", kLeft, slot_y(k));
     deflater = libdeflate_alloc_compressor(1);
     if (!deflater) abort();
     puts_out("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
@@ -433,34 +424,35 @@ int main(int argc, char** argv) {
         fprintf(stderr, "textpages: cannot create %s: %s\n", argv[3], strerror(errno));
         return 1;
     }
+    init_special();
     const char* name = strrchr(argv[2], '/') ? strrchr(argv[2], '/') + 1 : argv[2];
     struct Writer w = pdf ? (struct Writer){pdf_begin_page, pdf_show, pdf_end_page}
                           : (struct Writer){ps_begin_page, ps_show, ps_end_page};
     if (pdf) pdf_prolog();
     else ps_prolog(name);
 
-    static unsigned char raw[kMaxRead + 1], shaped[kMaxRead * kTabSize + 1], title[kMaxRead + kCharsPerLine];
+    static unsigned char title[kMaxRead + kCharsPerLine];
     size_t title_len = centred(strlen(name) < kMaxRead ? name : "", title);
     long page = 0;
     int on_page = 0;
+    const unsigned char* line;
     size_t n;
     for (;;) {
-        int more = read_line(raw, &n);
+        int more = next_line(&line, &n);
         if (!more && page > 0 && on_page == 0) break;
         if (on_page == 0) {
             w.begin_page(++page);
-            w.show(title, title_len, kHeaderY);
+            w.show(title, title_len, kHeaderSlot);
         }
-        if (more && n > 0) {
-            size_t len = shape_line(raw, n, shaped);
-            w.show(shaped, len, kFirstY + on_page * kLineStep);
+        if (more) {
+            if (n > 0 && line[0] != '\n' && line[0] != '\r' && line[0] != 0) w.show(line, n, on_page);
+            on_page++;
         }
-        if (more) on_page++;
         if (on_page == kLinesPerPage || !more) {
             char footer[32];
-            unsigned char line[kCharsPerLine + 32];
+            unsigned char text[kCharsPerLine + 32];
             snprintf(footer, sizeof footer, "Page %ld", page);
-            w.show(line, centred(footer, line), kFooterY);
+            w.show(text, centred(footer, text), kFooterSlot);
             w.end_page();
             on_page = 0;
         }
