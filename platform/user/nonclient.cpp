@@ -72,7 +72,9 @@ void DrawNonClient(Wnd* w) {
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     std::string cls = ClassNameOf(w);
     int f = FrameWidth(w->style, !w->parent, cls);
-    bool active = !w->parent && GetActiveWindow() == w->hwnd;
+    // The active window's frame is switched on before it becomes the active one and the old
+    // one's off while it still is: WM_NCACTIVATE says which to draw, not GetActiveWindow.
+    bool active = !w->parent && w->frameActive;
     int frameColor = active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION;
     bool dlgFrame = f > 1 && !(w->style & WS_THICKFRAME);
     for (int i = 0; i < f; ++i) {
@@ -109,7 +111,7 @@ void DrawNonClient(Wnd* w) {
         }
         HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         RECT t{left + 1, cap.top, right - 1, cap.bottom};
         IntersectClipRect(dc, t.left, t.top, t.right, t.bottom);
         DWORD ext = GetTextExtent(dc, w->text.c_str(), static_cast<int>(w->text.size()));

@@ -70,6 +70,7 @@ struct Wnd {
     RECT update{};
     bool erase = false;
     bool ncDirty = false;
+    bool frameActive = false;  // caption and frame in the active colours, as WM_NCACTIVATE last said
     bool paintQueued = false;  // a WM_PAINT is owed; taking it from the queue settles the debt
 
     bool destroyed = false;

@@ -760,6 +760,8 @@ WINAPI_EXPORT int GetSystemMetrics(int index);
 #define COLOR_GRAYTEXT 17
 #define COLOR_BTNTEXT 18
 #define COLOR_ENDCOLORS COLOR_BTNTEXT
+/* Beyond the scheme the Control Panel edits: the caption text of inactive windows. */
+#define COLOR_INACTIVECAPTIONTEXT 19
 WINAPI_EXPORT COLORREF GetSysColor(int index);
 WINAPI_EXPORT void SetSysColors(int count, const int FAR *indices, const COLORREF FAR *colors);
 
