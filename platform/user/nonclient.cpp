@@ -61,10 +61,14 @@ RECT NcInsets(DWORD style, bool topLevel, const std::string& cls) {
     int f = FrameWidth(style, topLevel, cls);
     RECT r{f, f, f, f};
     if (HasCaption(style)) r.top += GetSystemMetrics(SM_CYCAPTION) - 1;
-    if (style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
-    if (style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    // A scroll bar lies over the frame's innermost line: bar and frame share one line.
+    int over = f > 0 ? 1 : 0;
+    if (style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL) - over;
+    if (style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL) - over;
     return r;
 }
+
+int FrameWidthOf(Wnd* w) { return FrameWidth(w->style, !w->parent, ClassNameOf(w)); }
 
 void DrawNonClient(Wnd* w) {
     HDC dc = GetWindowDC(w->hwnd);

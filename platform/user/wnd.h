@@ -96,6 +96,7 @@ POINT ClientOriginOnScreen(Wnd* w);
 RECT WindowRectOnScreen(Wnd* w);
 RECT VisibleClipOnSurface(Wnd* w, bool client);  // clipped by every ancestor's client area
 RECT NcInsets(DWORD style, bool topLevel, const std::string& cls);
+int FrameWidthOf(Wnd* w);  // the width of the window's frame (border, dialog or sizing frame)
 void RecalcClient(Wnd* w);
 
 // Rect helpers.
