@@ -2,39 +2,18 @@
 // has an active caption and frame, the shrunk button faces keep their black strokes, and list boxes
 // hold whole entries with a scroll bar only when needed. Headless, and on the test X server where the
 // screen must show what the capture holds.
-#include <png.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/ostrel.h"
+#include "tests/look/picture.h"
 
 namespace e2e {
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    uint32_t At(int x, int y) const
-    {
-        size_t i = (size_t(y) * width + x) * 3;
-        return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
-    }
-};
-
-bool ReadPng(const std::string& path, Picture& p)
-{
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str()))
-        return false;
-    img.format = PNG_FORMAT_RGB;
-    p.rgb.resize(PNG_IMAGE_SIZE(img));
-    p.width = int(img.width);
-    p.height = int(img.height);
-    return png_image_finish_read(&img, nullptr, p.rgb.data(), 0, nullptr) != 0;
-}
+using looktest::Picture;
+using looktest::ReadPng;
 
 constexpr uint32_t kNavy = 0x000080, kWhite = 0xFFFFFF, kBlack = 0x000000;
 
