@@ -235,8 +235,7 @@ std::shared_ptr<ScreenFont> Realize(const LOGFONT& lf0) {
     // 7, as on a VGA display): the 10-point bold bitmap Helvetica has those very metrics. Requests
     // near its size get it whatever weight they ask for.
     bool system_face = face.empty() || Lower(face) == "system";
-    if (system_face && (lf.lfHeight == 0 || (height > 0 && height >= 14 && height <= 18) ||
-                        (height < 0 && -height >= 13 && -height <= 15))) {
+    if (system_face && (lf.lfHeight == 0 || (height >= 14 && height <= 18) || (height <= -13 && height >= -15))) {
         std::string file = std::string(kBitmapDir) + (italic ? "helvBO10.pcf.gz" : "helvB10.pcf.gz");
         FT_Face f = nullptr;
         if (FT_New_Face(lib, file.c_str(), 0, &f) == 0) {

@@ -71,7 +71,8 @@ protected:
         std::vector<Box> above;
         json::Value controls = app->Controls(hwnd);
         for (auto& c : controls.items())
-            if (c.get("focus").as_bool() && (c.get("class").as_string() == "edit" || c.get("class").as_string() == "combobox"))
+            if (c.get("focus").as_bool() && (c.get("class").as_string() == "edit" ||
+                                             c.get("class").as_string() == "combobox"))
                 above.push_back(BoxOf(c.get("rect")));
         Box me{};
         json::Value all = app->Windows();
@@ -90,7 +91,8 @@ protected:
         Picture s;
         EXPECT_TRUE(ReadPng(screen, s)) << screen;
         if (s.width != p.width || s.height != p.height) {
-            ADD_FAILURE() << "screen grab of " << p.width << "x" << p.height << " came out " << s.width << "x" << s.height;
+            ADD_FAILURE() << "screen grab of " << p.width << "x" << p.height << " came out " << s.width << "x"
+                          << s.height;
             return p;
         }
         int differ = 0;
@@ -151,7 +153,8 @@ TEST_P(PlatformLook, OnlyTheWindowOnTopLooksActive)
     std::string profile = Profile(Out(), "Recorder,RECORD,REC:");
     profile.insert(profile.find("[PrinterPorts]"), "Recorder=RECORD,REC:\n");
     WriteProfile(profile);
-    ASSERT_NO_FATAL_FAILURE(Start({file}, {{"OST_RECORD_SCRIPT", "pause=500"}, {"OST_SPOOL_DIR", (dir / "spool").string()}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Start({file}, {{"OST_RECORD_SCRIPT", "pause=500"}, {"OST_SPOOL_DIR", (dir / "spool").string()}}));
     ExpectCaption(dlg, true, "main dialog alone");
 
     // Options, and a message box over it.
@@ -207,7 +210,7 @@ TEST_P(PlatformLook, OnlyTheWindowOnTopLooksActive)
     ExpectCaption(dlg, true, "main dialog after printing");
 }
 
-// A face pixel at (x, y) of sw x sh lands on the pixel of a dw x dh button whose span holds its centre.
+// Source pixel i of sn stretched over dn lands on the destination pixel whose span holds its centre.
 int Land(int i, int dn, int sn) { return int((2LL * i + 1) * dn / (2LL * sn)); }
 
 TEST_P(PlatformLook, ShrunkButtonFacesKeepEveryBlackStroke)
@@ -220,7 +223,8 @@ TEST_P(PlatformLook, ShrunkButtonFacesKeepEveryBlackStroke)
         int face = id + (!c.get("enabled").as_bool() ? 300 : c.get("focus").as_bool() ? 100 : 0);
         SCOPED_TRACE("face " + std::to_string(face));
         std::string png = app->tempdir() + "/face" + std::to_string(face) + ".png";
-        fs::path bmp = fs::path(std::getenv("OST_SOURCE_DIR")) / "pellum" / "bitmaps" / ("face" + std::to_string(face) + ".bmp");
+        fs::path bmp =
+            fs::path(std::getenv("OST_SOURCE_DIR")) / "pellum" / "bitmaps" / ("face" + std::to_string(face) + ".bmp");
         e2e::Run("convert '" + bmp.string() + "' '" + png + "'");
         Picture f;
         ASSERT_TRUE(ReadPng(png, f)) << bmp;
@@ -233,7 +237,8 @@ TEST_P(PlatformLook, ShrunkButtonFacesKeepEveryBlackStroke)
             for (int x = 0; x < f.width; x++)
                 if (f.At(x, y) == kBlack) {
                     strokes++;
-                    lost += shot.At(b.left - win.left + Land(x, w, f.width), b.top - win.top + Land(y, h, f.height)) != kBlack;
+                    int dx = b.left - win.left + Land(x, w, f.width), dy = b.top - win.top + Land(y, h, f.height);
+                    lost += shot.At(dx, dy) != kBlack;
                 }
         EXPECT_GT(strokes, 100);
         EXPECT_EQ(lost, 0);
