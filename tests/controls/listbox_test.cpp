@@ -197,7 +197,9 @@ TEST(ListBox, ScrollBarShowsOnlyWhenTheEntriesDoNotFitAndSharesTheBorder) {
         EXPECT_EQ(GetPixel(dc, 117, y), frame) << "the bar's right line is the border, " << y;
         // Inside the arrow boxes (17 high, their own lines shared with the bar's).
         bool inArrowBox = (y > 0 && y < 16) || (y > 33 && y < 49);
-        if (inArrowBox) EXPECT_NE(GetPixel(dc, 116, y), frame) << "one line only on the right, " << y;
+        if (inArrowBox) {
+            EXPECT_NE(GetPixel(dc, 116, y), frame) << "one line only on the right, " << y;
+        }
     }
     for (int x = 101; x < 118; ++x) {
         EXPECT_EQ(GetPixel(dc, x, 0), frame) << "top, " << x;
