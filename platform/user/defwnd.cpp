@@ -33,6 +33,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (IsVisibleChain(w)) DrawNonClient(w);
         return 0;
     case WM_NCACTIVATE:
+        w->frameActive = wParam != 0;
         if (IsVisibleChain(w) && !(w->style & WS_MINIMIZE)) DrawNonClient(w);
         return TRUE;
     case WM_NCHITTEST: return NcHitTest(w, {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))});
