@@ -337,17 +337,25 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Driver> MakeSdlDriver() {
+std::unique_ptr<Driver> MakeSdlDriver(std::string* why) {
+    auto fail = [why](std::string reason) -> std::unique_ptr<Driver> {
+        if (why) *why = std::move(reason);
+        return nullptr;
+    };
     // No desktop to talk to: do not let SDL go looking for a console screen instead.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return fail("");
+    // Only the desktop that the environment names: a named one that cannot be reached is an
+    // error, not a reason to try the others (SDL_VIDEODRIVER, when set, still decides).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") ? "x11" : "wayland");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
-    if (!IsRealVideoDriver(SDL_GetCurrentVideoDriver())) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
+    if (const char* name = SDL_GetCurrentVideoDriver(); !IsRealVideoDriver(name)) {
+        std::string reason = std::string("only SDL's ") + (name ? name : "unknown") + " video driver is available";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+        return fail(reason);
     }
     return std::make_unique<SdlDriver>();
 }

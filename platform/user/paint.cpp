@@ -112,10 +112,11 @@ bool AnyPaintPending() {
 }
 
 void PresentAll() {
-    auto& d = display::Current();
     for (HWND h : TopLevels()) {
         Wnd* w = W(h);
         if (!w || !w->surface || !w->native) continue;
+        // only now: a program without windows needs no display at all
+        auto& d = display::Current();
         if (w->mapPending) {
             // A window reaches the desktop painted, never as an empty box: only once it and
             // its children owe no paint.
