@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "kernel/codepage.h"
 #include "kernel/eventloop.h"
 #include "user/automation.h"
 #include "user/wnd.h"
@@ -22,6 +23,9 @@ namespace user {
 namespace {
 
 constexpr size_t kMaxRequest = 1 << 20;
+// Answers a client has not read yet. One request, one answer: a client that reads keeps at most
+// one here; one that only sends is dropped past this, so that it costs the program nothing.
+constexpr size_t kMaxUnread = 4 << 20;
 
 struct Client {
     int fd;
@@ -30,6 +34,8 @@ struct Client {
     std::deque<std::string> lines;
     bool busy = false;      // a request awaits its answer
     bool skipping = false;  // inside an oversized request, up to its newline
+    std::string out;        // answers not yet taken by the socket
+    bool watchingOut = false;
 };
 
 struct Server {
@@ -46,23 +52,59 @@ Server& S() {
 void CloseClient(int id);
 void Pump(int id);
 
-bool WriteAll(int fd, const std::string& data) {
+void OnEvent(int id, short revents);
+
+void Watch(int id, Client& c, bool out) {
+    if (c.source && c.watchingOut == out) return;
+    if (c.source) kernel::RemoveWaitSource(c.source);
+    c.watchingOut = out;
+    c.source = kernel::AddWaitSource(c.fd, static_cast<short>(POLLIN | (out ? POLLOUT : 0)),
+                                     [id](int, short revents) { OnEvent(id, revents); });
+}
+
+// Hands what the socket takes now to it, never waiting; false when the client is gone.
+bool Flush(int id) {
+    auto it = S().clients.find(id);
+    if (it == S().clients.end()) return false;
+    Client& c = it->second;
     size_t off = 0;
-    while (off < data.size()) {
-        ssize_t n = send(fd, data.data() + off, data.size() - off, MSG_NOSIGNAL);
+    while (off < c.out.size()) {
+        ssize_t n = send(c.fd, c.out.data() + off, c.out.size() - off, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             off += static_cast<size_t>(n);
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            if (poll(&p, 1, 5000) <= 0) return false;
-            continue;
-        }
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        CloseClient(id);
         return false;
     }
+    c.out.erase(0, off);
+    if (c.out.size() > kMaxUnread) {
+        std::fprintf(stderr, "automation: a client that does not read its answers was dropped\n");
+        CloseClient(id);
+        return false;
+    }
+    Watch(id, c, !c.out.empty());
     return true;
+}
+
+// The strings of an answer are text of the code page; the protocol speaks UTF-8.
+json::Value ToUtf8(const json::Value& v) {
+    switch (v.type()) {
+        case json::Value::Type::String: return kernel::AnsiToUtf8(v.as_string());
+        case json::Value::Type::Array: {
+            json::Value a = json::Value::array();
+            for (const auto& item : v.items()) a.push_back(ToUtf8(item));
+            return a;
+        }
+        case json::Value::Type::Object: {
+            json::Value o = json::Value::object();
+            for (const auto& [key, member] : v.members()) o[kernel::AnsiToUtf8(key)] = ToUtf8(member);
+            return o;
+        }
+        default: return v;
+    }
 }
 
 void UpdatePollSource() {
@@ -82,10 +124,8 @@ void Answer(int id, json::Value v) {
     auto it = S().clients.find(id);
     if (it == S().clients.end()) return;
     it->second.busy = false;
-    if (!WriteAll(it->second.fd, v.dump() + "\n")) {
-        CloseClient(id);
-        return;
-    }
+    it->second.out += ToUtf8(v).dump() + "\n";
+    if (!Flush(id)) return;
     Pump(id);
 }
 
@@ -154,12 +194,17 @@ void OnReadable(int id) {
     Pump(id);
 }
 
+void OnEvent(int id, short revents) {
+    if ((revents & POLLOUT) && !Flush(id)) return;
+    if (revents & (POLLIN | POLLHUP | POLLERR)) OnReadable(id);
+}
+
 void OnAccept() {
     int fd = accept4(S().listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
     int id = S().nextId++;
-    int src = kernel::AddWaitSource(fd, POLLIN, [id](int, short) { OnReadable(id); });
-    S().clients[id] = Client{fd, src, {}, {}, false, false};
+    Client& c = S().clients[id] = Client{fd, 0, {}, {}, false, false, {}, false};
+    Watch(id, c, false);
 }
 
 }  // namespace
