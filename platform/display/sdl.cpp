@@ -2,9 +2,12 @@
 // desktop input translated for USER, pointer warping, clipboard and a beep through SDL audio.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -26,6 +29,30 @@ bool IsRealVideoDriver(const char* name) {
         if (std::strcmp(name, desktop) == 0) return true;
     return false;
 }
+
+// Standard error goes nowhere while one of these lives.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = fcntl(2, F_DUPFD_CLOEXEC, 0);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 class SdlDriver final : public Driver {
 public:
@@ -122,6 +149,9 @@ public:
     void Beep() override {
         if (!audio_tried_) {
             audio_tried_ = true;
+            // The sound libraries behind SDL write their complaints about a missing device to
+            // standard error; for a beep, no device only means no sound.
+            QuietStderr quiet;
             audio_init_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
             if (audio_init_) {
                 SDL_AudioSpec want{}, have{};

@@ -1,0 +1,216 @@
+// Ostrel on a real desktop (the test X server, once with a window manager): what the X server
+// shows of the progress dialog is what the program drew, all through a print; copies on
+// different displays keep apart; a beep without a sound device says nothing. Skipped when no
+// test X server runs.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/ostrel.h"
+
+namespace e2e {
+namespace {
+
+std::string Lines(int n)
+{
+    std::string text;
+    for (int i = 1; i <= n; i++)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+class Desktop : public Ostrel {
+protected:
+    std::string display;
+
+    void SetUp() override
+    {
+        const char* x = std::getenv("OST_TEST_X_DISPLAY");
+        if (!x || !*x)
+            GTEST_SKIP() << "no test X server (OST_TEST_X_DISPLAY unset)";
+        display = x;
+        Ostrel::SetUp();
+        std::string profile = Profile(Out(), "Recorder,RECORD,REC:");
+        profile.insert(profile.find("[PrinterPorts]"), "Recorder=RECORD,REC:\n");
+        WriteProfile(profile);
+    }
+
+    void TearDown() override
+    {
+        Ostrel::TearDown();
+        if (wm > 0) {
+            kill(wm, SIGTERM);
+            waitpid(wm, nullptr, 0);
+        }
+    }
+
+    Program::Env OnDesktop(Program::Env more = {}) const
+    {
+        Program::Env env = {{"WIN_DISPLAY", "sdl"}, {"DISPLAY", display}};
+        env.insert(env.end(), more.begin(), more.end());
+        return env;
+    }
+
+    std::string X(const std::string& cmd) { return e2e::Run("DISPLAY=" + display + " " + cmd + " 2>&1"); }
+
+    // Pixels in which the X server's picture of the window differs from the program's capture.
+    int ScreenDiff(Program& p, int hwnd, const std::string& shot)
+    {
+        std::string ours = (dir / "ours.png").string();
+        if (!p.Capture(hwnd, ours))
+            return -1;
+        return Diff(p, hwnd, ours, shot);
+    }
+
+    int Diff(Program& p, int hwnd, const std::string& ours, const std::string& shot)
+    {
+        json::Value rc, windows = p.Windows();
+        for (auto& w : windows.items())
+            if (w.get("hwnd").as_int() == hwnd)
+                rc = w.get("rect");
+        long long left = rc.get("left").as_int(), top = rc.get("top").as_int();
+        long long w = rc.get("right").as_int() - left, h = rc.get("bottom").as_int() - top;
+        std::string crop = (dir / "crop.png").string();
+        e2e::Run("convert " + shot + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(left) + "+" +
+            std::to_string(top) + " +repage " + crop);
+        std::string diff = e2e::Run("compare -metric AE " + ours + " " + crop + " null: 2>&1");
+
+        return diff.empty() ? -1 : std::atoi(diff.c_str());
+    }
+
+    std::string Shot(int n)
+    {
+        std::string path = (dir / ("screen" + std::to_string(n) + ".png")).string();
+        X("import -window root " + path);
+        return path;
+    }
+
+    void StartWindowManager()
+    {
+        if (e2e::Run("command -v openbox").empty())
+            GTEST_SKIP() << "openbox is not installed";
+        wm = fork();
+        if (wm == 0) {
+            setenv("DISPLAY", display.c_str(), 1);
+            execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
+            _exit(127);
+        }
+        // ready once it has announced itself on the root window
+        for (int i = 0; i < 100; i++) {
+            if (X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "openbox did not start";
+    }
+
+    // A later start of the program on this desktop, which hands its file over and ends.
+    int HandOffOnDesktop(const std::string& file)
+    {
+        auto later = Program::Start("win", {"ostrel", file}, Env(OnDesktop()), 0);
+        return later->Wait(15000);
+    }
+
+    void Abort(int progress)
+    {
+        app->Click(progress, 3);
+        std::vector<json::Value> events;
+        AnswerBoxes(events);
+    }
+
+    pid_t wm = -1;
+};
+
+// One second into a print on a slow printer the progress dialog is on the screen as drawn, its
+// file name the one now printing, after the first file of All has ended.
+TEST_F(Desktop, ProgressDialogOnTheScreenIsWhatTheProgramDrew)
+{
+    std::string first = WriteText("first.txt", Lines(200));
+    std::string second = WriteText("second.txt", Lines(48 * 2000));
+    ASSERT_NO_FATAL_FAILURE(Launch({first}, OnDesktop({{"OST_RECORD_SCRIPT", "pause=30"}, {"OST_RECORD_LOG", (dir / "rec.log").string()}})));
+    ASSERT_EQ(HandOffOnDesktop(second), 0);
+    app->WaitIdle();
+    app->Click(dlg, 8);  // All
+    int progress = app->WaitWindow("Print File in Progress");
+    ASSERT_NE(progress, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string shot = Shot(0);
+    EXPECT_EQ(app->Control(progress, 2000).get("text").as_string(), second);
+    EXPECT_EQ(ScreenDiff(*app, progress, shot), 0) << "the screen does not show what was drawn";
+    Abort(progress);
+}
+
+// Page ends of 400 ms, under a window manager: whenever the dialog is on the screen, it is whole.
+TEST_F(Desktop, LongPageEndsNeverShowAnUnpaintedDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    std::string file = WriteText("long.txt", Lines(48 * 100));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}, OnDesktop({{"OST_RECORD_SCRIPT", "pause=400"}, {"OST_RECORD_LOG", (dir / "rec.log").string()}})));
+    app->Click(dlg, 1);
+    int progress = app->WaitWindow("Print File in Progress");
+    ASSERT_NE(progress, 0);
+    std::vector<std::string> shots;
+    for (int i = 0; i < 6; i++) {
+        shots.push_back(Shot(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    std::string ours = (dir / "ours.png").string();
+    ASSERT_TRUE(app->Capture(progress, ours));
+    for (size_t i = 0; i < shots.size(); i++)
+        EXPECT_EQ(Diff(*app, progress, ours, shots[i]), 0) << "screenshot " << i;
+    Abort(progress);
+}
+
+// A start on the desktop does not hand its file to a headless copy: it opens its own main
+// dialog there, takes the next desktop start's file, and the headless copy keeps only its own.
+TEST_F(Desktop, CopiesOnDifferentDisplaysKeepApart)
+{
+    ASSERT_NO_FATAL_FAILURE(Launch());  // headless
+    std::string a = WriteText("a.txt", "a\n"), b = WriteText("b.txt", "b\n"), c = WriteText("c.txt", "c\n");
+    auto desk = Program::Start("win", {"ostrel", a}, Env(OnDesktop()));
+    ASSERT_TRUE(desk->connected()) << desk->error();
+    int own = desk->WaitWindow("Print File");
+    ASSERT_NE(own, 0) << "the desktop start ended instead of opening its own dialog";
+    ASSERT_TRUE(desk->WaitIdle());
+    EXPECT_NE(X("xdotool search --name '^Print File$'"), "");  // on the X server
+
+    EXPECT_EQ(HandOffOnDesktop(b), 0);
+    EXPECT_EQ(HandOff({c}), 0);
+    desk->WaitIdle();
+    json::Value queue = desk->Control(own, 2000);
+    std::vector<std::string> items;
+    for (auto& v : queue.get("items").items())
+        items.push_back(v.as_string());
+    EXPECT_EQ(items, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(Items(2000), (std::vector<std::string>{c}));
+    desk->Stop();
+}
+
+// Without a sound card, SDL's sound libraries would complain on every beep.
+TEST_F(Desktop, BeepWithoutASoundDeviceSaysNothing)
+{
+    std::string err = (dir / "stderr").string();
+    // standard error of the program, with SDL choosing its own sound driver
+    app = Program::Start("/bin/sh", {"-c", "exec \"$0\" ostrel 2>\"$1\"", std::string(std::getenv("OST_BIN_DIR")) + "/win", err},
+                         Env(OnDesktop({{"SDL_AUDIODRIVER", ""}})));
+    ASSERT_TRUE(app->connected()) << app->error();
+    dlg = app->WaitWindow("Print File");
+    ASSERT_NE(dlg, 0);
+    app->WaitIdle();
+    app->Events();
+    app->Click(dlg, 1);  // nothing to print: a beep and a message box
+    std::vector<json::Value> events;
+    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"No file to print"}));
+    EXPECT_EQ(EventsOf(events, "beep").size(), 1u);
+    app->Key("esc");
+    EXPECT_EQ(app->Wait(), 0);
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "");
+}
+
+}  // namespace
+}  // namespace e2e
