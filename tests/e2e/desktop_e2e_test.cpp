@@ -142,24 +142,27 @@ TEST_F(Desktop, ProgressDialogOnTheScreenIsWhatTheProgramDrew)
     Abort(progress);
 }
 
-// Page ends of 400 ms, under a window manager: whenever the dialog is on the screen, it is whole.
+// Page ends of 400 ms, under a window manager: from the moment the X server shows the dialog at
+// all, it shows it whole, although the program first looks at its messages 400 ms after it made
+// the dialog.
 TEST_F(Desktop, LongPageEndsNeverShowAnUnpaintedDialog)
 {
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
     std::string file = WriteText("long.txt", Lines(48 * 100));
     ASSERT_NO_FATAL_FAILURE(Launch({file}, OnDesktop({{"OST_RECORD_SCRIPT", "pause=400"}, {"OST_RECORD_LOG", (dir / "rec.log").string()}})));
     app->Click(dlg, 1);
+    std::vector<std::string> shots;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < end && shots.size() < 10)
+        if (!X("xdotool search --onlyvisible --name '^Print File in Progress$'").empty())
+            shots.push_back(Shot(static_cast<int>(shots.size())));
     int progress = app->WaitWindow("Print File in Progress");
     ASSERT_NE(progress, 0);
-    std::vector<std::string> shots;
-    for (int i = 0; i < 6; i++) {
-        shots.push_back(Shot(i));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
+    ASSERT_FALSE(shots.empty()) << "the dialog never reached the screen";
     std::string ours = (dir / "ours.png").string();
     ASSERT_TRUE(app->Capture(progress, ours));
     for (size_t i = 0; i < shots.size(); i++)
-        EXPECT_EQ(Diff(*app, progress, ours, shots[i]), 0) << "screenshot " << i;
+        EXPECT_EQ(Diff(*app, progress, ours, shots[i]), 0) << "screenshot " << i << " of " << shots.size();
     Abort(progress);
 }
 
