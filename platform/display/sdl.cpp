@@ -372,11 +372,15 @@ std::unique_ptr<Driver> MakeSdlDriver(std::string* why) {
         if (why) *why = std::move(reason);
         return nullptr;
     };
+    auto named = [](const char* var) {
+        const char* v = std::getenv(var);
+        return v && *v;
+    };
     // No desktop to talk to: do not let SDL go looking for a console screen instead.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return fail("");
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) return fail("");
     // Only the desktop that the environment names: a named one that cannot be reached is an
     // error, not a reason to try the others (SDL_VIDEODRIVER, when set, still decides).
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("DISPLAY") ? "x11" : "wayland");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, named("DISPLAY") ? "x11" : "wayland");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
