@@ -174,7 +174,7 @@ std::optional<Registry> Registry::Open(const std::string& windows_dir, const std
         }
         if (i == 0) first_why = reason;
     }
-    if (why) *why = first_why + ", and so are the " + std::to_string(kFallbackNames - 1) + " names after it";
+    if (why) *why = first_why + " (and none of the " + std::to_string(kFallbackNames - 1) + " names after it is usable)";
     return std::nullopt;
 }
 
