@@ -2,6 +2,8 @@
 // shows of the progress dialog is what the program drew, all through a print; copies on
 // different displays keep apart; a beep without a sound device says nothing. Skipped when no
 // test X server runs.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -40,10 +42,39 @@ protected:
     void TearDown() override
     {
         Ostrel::TearDown();
-        if (wm > 0) {
-            kill(wm, SIGTERM);
-            waitpid(wm, nullptr, 0);
+        for (pid_t p : {wm, otherX}) {
+            if (p > 0) {
+                kill(p, SIGTERM);
+                waitpid(p, nullptr, 0);
+            }
         }
+    }
+
+    // A second X server of this test's own, on a Unix socket only; its display name, or "".
+    std::string StartOtherX()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return "";
+        otherX = fork();
+        if (otherX == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);  // it tells of every display number it finds taken
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        return number.empty() ? "" : ":" + number;
     }
 
     Program::Env OnDesktop(Program::Env more = {}) const
@@ -120,7 +151,7 @@ protected:
         AnswerBoxes(events);
     }
 
-    pid_t wm = -1;
+    pid_t wm = -1, otherX = -1;
 };
 
 // One second into a print on a slow printer the progress dialog is on the screen as drawn, its
@@ -167,11 +198,13 @@ TEST_F(Desktop, LongPageEndsNeverShowAnUnpaintedDialog)
 }
 
 // A start on the desktop does not hand its file to a headless copy: it opens its own main
-// dialog there, takes the next desktop start's file, and the headless copy keeps only its own.
+// dialog there and takes the next desktop start's file; a start on another X display opens a
+// copy of its own there; the headless copy keeps only its own file.
 TEST_F(Desktop, CopiesOnDifferentDisplaysKeepApart)
 {
     ASSERT_NO_FATAL_FAILURE(Launch());  // headless
     std::string a = WriteText("a.txt", "a\n"), b = WriteText("b.txt", "b\n"), c = WriteText("c.txt", "c\n");
+    std::string d = WriteText("d.txt", "d\n");
     auto desk = Program::Start("win", {"ostrel", a}, Env(OnDesktop()));
     ASSERT_TRUE(desk->connected()) << desk->error();
     int own = desk->WaitWindow("Print File");
@@ -181,13 +214,27 @@ TEST_F(Desktop, CopiesOnDifferentDisplaysKeepApart)
 
     EXPECT_EQ(HandOffOnDesktop(b), 0);
     EXPECT_EQ(HandOff({c}), 0);
+
+    std::string other = StartOtherX();
+    ASSERT_NE(other, "") << "no second X server";
+    auto there = Program::Start("win", {"ostrel", d}, Env({{"WIN_DISPLAY", "sdl"}, {"DISPLAY", other}}));
+    ASSERT_TRUE(there->connected()) << there->error();
+    int theirs = there->WaitWindow("Print File");
+    ASSERT_NE(theirs, 0) << "the start on the other display ended instead of opening its own dialog";
+    there->WaitIdle();
+
+    auto items = [](Program& p, int hwnd) {
+        std::vector<std::string> out;
+        json::Value queue = p.Control(hwnd, 2000);
+        for (auto& v : queue.get("items").items())
+            out.push_back(v.as_string());
+        return out;
+    };
     desk->WaitIdle();
-    json::Value queue = desk->Control(own, 2000);
-    std::vector<std::string> items;
-    for (auto& v : queue.get("items").items())
-        items.push_back(v.as_string());
-    EXPECT_EQ(items, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(items(*desk, own), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(items(*there, theirs), (std::vector<std::string>{d}));
     EXPECT_EQ(Items(2000), (std::vector<std::string>{c}));
+    there->Stop();
     desk->Stop();
 }
 
