@@ -1,10 +1,10 @@
 // Which display driver this process uses, and the input sink every driver feeds.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
+#include <string>
 
 #include "display/driver.h"
+#include "display/settings.h"
 #include "gdi/surface.h"
 #include "kernel/services.h"
 
@@ -16,30 +16,19 @@ InputSink& Sink() {
     return *s;
 }
 
-// WIN_SCREEN=WxH sizes the virtual screen; anything unreadable keeps 1024x768.
-void VirtualScreen(int& w, int& h) {
-    w = 1024;
-    h = 768;
-    const char* v = std::getenv("WIN_SCREEN");
-    int a = 0, b = 0;
-    char extra = 0;
-    if (v && std::sscanf(v, "%dx%d%c", &a, &b, &extra) == 2 && a >= 64 && b >= 64 && a <= 16384 && b <= 16384) {
-        w = a;
-        h = b;
-    }
-}
-
+// Without a desktop a program runs only when asked to run headless: an invisible copy would wait
+// for input that never comes, and would take the hand-offs of later starts.
 std::unique_ptr<Driver> Choose() {
-    const char* want = std::getenv("WIN_DISPLAY");
-    int w, h;
-    VirtualScreen(w, h);
-    if (want && std::strcmp(want, "headless") == 0) return MakeHeadlessDriver(w, h);
-    if (auto sdl = MakeSdlDriver()) return sdl;
-    if (want && std::strcmp(want, "sdl") == 0)
-        std::fprintf(stderr, "win: WIN_DISPLAY=sdl but no desktop can be opened; using the headless display\n");
-    else
-        std::fprintf(stderr, "win: no desktop available; using the headless display (%dx%d)\n", w, h);
-    return MakeHeadlessDriver(w, h);
+    std::string why;
+    auto settings = ReadSettings(&why);
+    if (!settings) {
+        std::fprintf(stderr, "win: %s\n", why.c_str());
+        std::exit(2);
+    }
+    if (settings->wanted == Wanted::Headless) return MakeHeadlessDriver(settings->width, settings->height);
+    if (auto sdl = MakeSdlDriver(&why)) return sdl;
+    std::fprintf(stderr, "win: %s\n", NoDesktopMessage(why).c_str());
+    std::exit(1);
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ public:
     virtual std::string GetClipboardText() = 0;
 };
 
-// The driver of this process, chosen on first use: WIN_DISPLAY=headless|sdl, else sdl when a
-// desktop can be opened, else headless (saying so once on standard error).
+// The driver of this process, chosen on first use: headless with WIN_DISPLAY=headless, else the
+// desktop. Invalid settings (exit status 2) or no desktop to open (1) end the process with a
+// message on standard error.
 Driver& Current();
 // Input arrives here (USER registers itself at start).
 void SetInputSink(InputSink sink);
@@ -67,6 +68,7 @@ void DeliverInput(const InputEvent& e);
 
 // Makes a driver directly (tests use both in one binary); `current` is not changed.
 std::unique_ptr<Driver> MakeHeadlessDriver(int width, int height);
-std::unique_ptr<Driver> MakeSdlDriver();  // null when no desktop can be opened
+// Null when no desktop can be opened, the reason in *why.
+std::unique_ptr<Driver> MakeSdlDriver(std::string* why = nullptr);
 
 }  // namespace display

@@ -2,9 +2,12 @@
 // desktop input translated for USER, pointer warping, clipboard and a beep through SDL audio.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -26,6 +29,30 @@ bool IsRealVideoDriver(const char* name) {
         if (std::strcmp(name, desktop) == 0) return true;
     return false;
 }
+
+// Standard error goes nowhere while one of these lives.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = fcntl(2, F_DUPFD_CLOEXEC, 0);
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 class SdlDriver final : public Driver {
 public:
@@ -122,6 +149,9 @@ public:
     void Beep() override {
         if (!audio_tried_) {
             audio_tried_ = true;
+            // The sound libraries behind SDL write their complaints about a missing device to
+            // standard error; for a beep, no device only means no sound.
+            QuietStderr quiet;
             audio_init_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
             if (audio_init_) {
                 SDL_AudioSpec want{}, have{};
@@ -337,17 +367,29 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Driver> MakeSdlDriver() {
+std::unique_ptr<Driver> MakeSdlDriver(std::string* why) {
+    auto fail = [why](std::string reason) -> std::unique_ptr<Driver> {
+        if (why) *why = std::move(reason);
+        return nullptr;
+    };
+    auto named = [](const char* var) {
+        const char* v = std::getenv(var);
+        return v && *v;
+    };
     // No desktop to talk to: do not let SDL go looking for a console screen instead.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) return fail("");
+    // Only the desktop that the environment names: a named one that cannot be reached is an
+    // error, not a reason to try the others (SDL_VIDEODRIVER, when set, still decides).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, named("DISPLAY") ? "x11" : "wayland");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
-    if (!IsRealVideoDriver(SDL_GetCurrentVideoDriver())) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
+    if (const char* name = SDL_GetCurrentVideoDriver(); !IsRealVideoDriver(name)) {
+        std::string reason = std::string("only SDL's ") + (name ? name : "unknown") + " video driver is available";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return nullptr;
+        return fail(reason);
     }
     return std::make_unique<SdlDriver>();
 }

@@ -174,6 +174,45 @@ size_t IncompleteTail(std::string_view s) {
     return 0;
 }
 
+std::string AnsiToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    bool utf8 = !Is1252();
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if (utf8) {
+            if (size_t n = Utf8Length(s.substr(i))) {
+                out.append(s.substr(i, n));
+                i += n;
+                continue;
+            }
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+            ++i;
+            continue;
+        }
+        // every byte of Windows-1252 has a character (0x81 and the like keep their C1 control)
+        char32_t u = From1252(c);
+        if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+        ++i;
+    }
+    return out;
+}
+
 size_t CutLength(std::string_view s, size_t max) {
     if (s.size() <= max) return s.size();
     size_t at = 0;

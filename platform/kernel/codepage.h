@@ -42,6 +42,11 @@ size_t CountChars(std::string_view s);
 // Characters the code page cannot hold become '?'.
 std::string EncodeAnsi(std::u32string_view s);
 
+// Text of the code page as valid UTF-8, for the world outside (automation answers): in the
+// UTF-8 code page a byte that starts no valid sequence becomes the four characters \xNN (its
+// value in upper-case hex); Windows-1252 text is converted character by character.
+std::string AnsiToUtf8(std::string_view s);
+
 // The longest prefix of s, at most max bytes, that does not cut a character in two.
 size_t CutLength(std::string_view s, size_t max);
 

@@ -145,7 +145,7 @@ int RequestTimeoutMs() {
         long v = std::strtol(s, &end, 10);
         if (end != s && *end == 0 && v > 0 && v < 24L * 3600 * 1000) return static_cast<int>(v);
     }
-    return 15000;
+    return 5000;
 }
 
 void Exchange(std::vector<Call>& calls, int timeout_ms, const std::function<bool()>& enough) {

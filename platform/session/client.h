@@ -29,7 +29,7 @@ std::optional<wire::Packet> CallOne(const std::string& socket, const wire::Packe
                                     std::string* error = nullptr);
 
 // How long a cross-process request may take before the receiver counts as hung:
-// WIN_SEND_TIMEOUT_MS, else 15 seconds.
+// WIN_SEND_TIMEOUT_MS, else 5 seconds (what a person at the desktop waits for a start).
 int RequestTimeoutMs();
 
 }  // namespace session

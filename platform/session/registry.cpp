@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* kEntrySuffix = ".entry";
 constexpr const char* kSocketSuffix = ".sock";
+constexpr int kFallbackNames = 16;  // winsession-UID, then .1 to .15
 
 bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -139,10 +140,17 @@ bool ProcessAlive(pid_t pid, uint64_t start) {
     return kill(pid, 0) == 0 || errno == EPERM;
 }
 
-std::optional<Registry> Registry::Open(const std::string& windows_dir, std::string* why) {
+std::optional<Registry> Registry::Open(const std::string& windows_dir, const std::string& display, std::string* why) {
     // FNV-1a keeps the folder name short enough for socket paths
     uint64_t hash = 1469598103934665603ull;
-    for (unsigned char ch : windows_dir) hash = (hash ^ ch) * 1099511628211ull;
+    auto mix = [&hash](const std::string& s) {
+        for (unsigned char ch : s) hash = (hash ^ ch) * 1099511628211ull;
+    };
+    mix(windows_dir);
+    if (!display.empty()) {
+        hash = (hash ^ 0xFF) * 1099511628211ull;  // a byte no path holds keeps the two apart
+        mix(display);
+    }
     char scope[24];
     std::snprintf(scope, sizeof scope, "/w%016llx", static_cast<unsigned long long>(hash));
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
@@ -151,15 +159,29 @@ std::optional<Registry> Registry::Open(const std::string& windows_dir, std::stri
         if (OpenAt(base, &ignored))
             if (auto r = OpenAt(base + scope, &ignored)) return r;
     }
-    std::string base = "/tmp/winsession-" + std::to_string(geteuid());
-    if (!OpenAt(base, why)) return std::nullopt;
-    return OpenAt(base + scope, why);
+    // Anyone may create names in the temporary directory. A name taken by someone else is passed
+    // over, never used: every process of this user walks the same names and stops at the same
+    // first one of its own, so the copies still find each other.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/winsession-" + std::to_string(geteuid());
+    std::string first_why;
+    for (int i = 0; i < kFallbackNames; ++i) {
+        std::string dir = i == 0 ? base : base + "." + std::to_string(i);
+        std::string reason;
+        if (OpenAt(dir, &reason)) {
+            if (i > 0) std::fprintf(stderr, "win: %s; using %s instead\n", first_why.c_str(), dir.c_str());
+            return OpenAt(dir + scope, why);
+        }
+        if (i == 0) first_why = reason;
+    }
+    if (why) *why = first_why + " (and none of the " + std::to_string(kFallbackNames - 1) + " names after it is usable)";
+    return std::nullopt;
 }
 
-std::optional<Registry> Registry::Open(std::string* why) {
+std::optional<Registry> Registry::OpenForThisProcess(const std::string& display, std::string* why) {
     char windir[1024] = "";
     GetWindowsDirectory(windir, sizeof windir);
-    return Open(windir, why);
+    return Open(windir, display, why);
 }
 
 std::optional<Registry> Registry::OpenAt(const std::string& dir, std::string* why) {

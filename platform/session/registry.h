@@ -28,13 +28,15 @@ uint64_t ProcessStartTime(pid_t pid);
 
 class Registry {
 public:
-    // The user's registry for one Windows directory (programs of two different WIN.INI
-    // directories are two separate sessions): a folder named after `windows_dir` inside
-    // $XDG_RUNTIME_DIR/winsession, else inside /tmp/winsession-UID. Both are created mode 0700;
-    // refused (nullopt, reason in *why) when not a directory owned by this user and private to it.
-    static std::optional<Registry> Open(const std::string& windows_dir, std::string* why);
-    // The registry of this process's own session (its Windows directory).
-    static std::optional<Registry> Open(std::string* why);
+    // The user's registry for one Windows directory and display (programs of two WIN.INI
+    // directories, or on two displays, are two separate sessions): a folder named after both
+    // inside $XDG_RUNTIME_DIR/winsession, else inside ${TMPDIR:-/tmp}/winsession-UID. Both are
+    // created mode 0700 and refused (nullopt, reason in *why) when not a directory owned by this
+    // user and private to it; a fallback name taken by another user is passed over for
+    // winsession-UID.1, .2 ... (the first one of this user's own, the same for all its processes).
+    static std::optional<Registry> Open(const std::string& windows_dir, const std::string& display, std::string* why);
+    // The registry of this process's own session: its Windows directory, and `display`.
+    static std::optional<Registry> OpenForThisProcess(const std::string& display, std::string* why);
     // A registry in the given directory, with the same checks.
     static std::optional<Registry> OpenAt(const std::string& dir, std::string* why);
 

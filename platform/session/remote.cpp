@@ -29,8 +29,7 @@ struct Proxy {
 class SessionRemote final : public user::RemoteWindows {
 public:
     HWND Find(const char* cls, const char* title) override {
-        const Registry* reg = CurrentRegistry();
-        if (!reg) return 0;
+        if (!CurrentRegistry()) return 0;
         wire::Packet rq;
         rq.kind = wire::Kind::Find;
         if (cls && IS_INTRESOURCE(cls)) {
@@ -46,8 +45,7 @@ public:
         }
         if (rq.cls.size() > wire::kMaxName || rq.title.size() > wire::kMaxName) return 0;  // no window has such a name
 
-        std::vector<Entry> others;
-        for (const Entry& e : reg->Live()) if (e.pid != getpid()) others.push_back(e);
+        std::vector<Entry> others = Peers();
         std::vector<session::Call> calls(others.size());
         for (size_t i = 0; i < others.size(); ++i) {
             calls[i].socket = others[i].socket;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "session/dispatch.h"
 #include "session/registry.h"
@@ -10,12 +11,16 @@
 
 namespace session {
 
-// Registers this process as an instance of `program` and serves its socket; requests act on
-// `local` (nullptr: this process has no windows to offer). Then waits, within the request
-// timeout, until the oldest earlier instance of the program has reached its message loop, as a
-// second instance on Windows 3.x only runs once the first has yielded. Returns the number of earlier
-// live instances, or -1 when there is no usable registry (the reason in *why).
-int StartInstance(const std::string& program, LocalWindows* local, std::string* why);
+// Registers this process as an instance of `program` on `display` (a display::DisplayKey; ""
+// for none) and serves its socket; requests act on `local` (nullptr: this process has no windows
+// to offer). Then waits, within one request timeout in all, until the oldest earlier instance of
+// the program that answers has reached its message loop, as a second instance on Windows 3.x only
+// runs once the first has yielded. Returns the number of earlier live instances, without those
+// that did not answer (said on standard error when none did), or -1 when there is no usable
+// registry (the reason in *why).
+int StartInstance(const std::string& program, const std::string& display, LocalWindows* local, std::string* why);
+// The other live processes of this session, without the instances that did not answer at start.
+std::vector<Entry> Peers();
 // Removes this process from the registry and closes its socket (also run at exit).
 void StopInstance();
 // The registry this process registered in, or nullptr.

@@ -9,6 +9,7 @@
 #include "session/programpath.h"
 #include "session/session.h"
 #ifdef WINSESSION_HAVE_USER
+#include "display/settings.h"
 #include "session/remote.h"
 #include "user/task.h"
 #endif
@@ -54,16 +55,19 @@ int RunProgram(int argc, char** argv, WinMainProc win_main, DosMainProc dos_main
     GetCurrentTask();
     HINSTANCE inst = kernel::MainInstance();
     LocalWindows* local = nullptr;
+    std::string display;
 #ifdef WINSESSION_HAVE_USER
     user::InitTask();
     local = ConnectUser();
+    // copies on different displays never see each other's windows, nor take each other's files
+    display = display::DisplayKey();
 #endif
 
     std::string why;
     // the executable itself names the program, whatever name it was started by
     std::string exe = ProgramFile();
     if (exe.empty()) exe = argc > 0 ? argv[0] : "program";
-    int earlier = StartInstance(ProgramName(exe), local, &why);
+    int earlier = StartInstance(ProgramName(exe), display, local, &why);
     if (earlier < 0) std::fprintf(stderr, "win: no instance registry (%s); running unregistered\n", why.c_str());
     HINSTANCE prev = 0;
     static PreviousInstance previous;

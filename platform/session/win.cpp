@@ -8,14 +8,64 @@
 #include <string>
 #include <vector>
 
+#include "display/settings.h"
 #include "session/programpath.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: win PROGRAM [ARGUMENTS...]\n"
+    "       win -h | --help | --version\n"
+    "\n"
+    "Runs PROGRAM, a program of the Windows layer (ostrel, control.exe, printman ...), in a session\n"
+    "and ends with its exit status. PROGRAM is found DOS-style (letter case ignored, .exe optional)\n"
+    "in the current directory, beside win, then along PATH; the ARGUMENTS, joined by single blanks,\n"
+    "are its command line. Its windows open on the desktop named by DISPLAY; without a desktop it\n"
+    "does not start unless WIN_DISPLAY=headless asks for windows in memory only.\n"
+    "\n"
+    "Environment:\n"
+    "  DISPLAY              the X display of the desktop\n"
+    "  WIN_DISPLAY          sdl (the desktop, the default) or headless\n"
+    "  WIN_SCREEN           WIDTHxHEIGHT of the headless screen (default 1024x768)\n"
+    "  WINDIR               the directory of WIN.INI (default ${XDG_CONFIG_HOME:-~/.config}/ostrel)\n"
+    "  WIN_CODEPAGE         1252 for Windows-1252 text; UTF-8 otherwise\n"
+    "  WIN_SYSTEM_DIR       where drivers and the layer's programs are found (default: beside the layer's libraries)\n"
+    "  WIN_SEND_TIMEOUT_MS  how long a message to another program may take (default 5000)\n"
+    "  WIN_AUTOMATION       a Unix socket path on which the program answers automation requests\n"
+    "  WIN_EVENTLOG         a file to which the layer appends its events as JSON lines\n"
+    "  OST_SPOOL_DIR        the spool directory\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: win PROGRAM [ARGUMENTS...]\n");
+    int first = 1;
+    if (argc > 1 && argv[1][0] == '-') {
+        std::string opt = argv[1];
+        if (opt == "-h" || opt == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (opt == "--version") {
+            std::printf("win (Ostrel) %s\n", OST_VERSION);
+            return 0;
+        }
+        if (opt != "--") {
+            std::fprintf(stderr, "win: unknown option %s\n\n%s", opt.c_str(), kUsage);
+            return 2;
+        }
+        first = 2;
+    }
+    if (argc <= first) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    std::string name = argv[1];
+    // Settings that cannot work are refused before the program starts, not found out halfway.
+    std::string why;
+    if (!display::ReadSettings(&why)) {
+        std::fprintf(stderr, "win: %s\n", why.c_str());
+        return 2;
+    }
+    std::string name = argv[first];
     char cwd[4096];
     std::vector<std::string> dirs;
     if (getcwd(cwd, sizeof cwd)) dirs.push_back(cwd);
@@ -33,7 +83,7 @@ int main(int argc, char** argv) {
     }
     std::vector<char*> args;
     args.push_back(path->data());
-    for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+    for (int i = first + 1; i < argc; ++i) args.push_back(argv[i]);
     args.push_back(nullptr);
     // the program replaces win, so its exit status is win's
     execv(path->c_str(), args.data());

@@ -57,6 +57,7 @@ void ShowIconic(Wnd* w, bool on) {
         gdi::Surface* s = gdi::CreateSurface(kWidth, kHeight);
         v.push_back({w->hwnd, s, d.CreateNative(s, x, y, w->text), {x, y, x + kWidth, y + kHeight}});
         it = v.end() - 1;
+        w->mapPending = false;
         if (w->native) d.ShowNative(w->native, false);
         d.ShowNative(it->native, true);
     }

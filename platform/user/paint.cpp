@@ -1,5 +1,6 @@
 // Painting: update areas, WM_PAINT order, window and paint DCs on the top-level framebuffer, present.
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "user/wnd.h"
@@ -32,6 +33,14 @@ HDC MakeDC(Wnd* w, bool client, const RECT* paintClip) {
     HDC dc = gdi::CreateSurfaceDC(top->surface, o, clip);
     if (dc) OurDCs().insert(dc);
     return dc;
+}
+
+// A loop that never blocks (a print job's abort procedure) presents at most this often.
+constexpr std::chrono::milliseconds kPresentInterval{25};
+
+std::chrono::steady_clock::time_point& LastPresent() {
+    static std::chrono::steady_clock::time_point t;
+    return t;
 }
 
 bool NeedsPaint(Wnd* w) { return w->paintQueued && (!Empty(w->update) || w->ncDirty); }
@@ -103,16 +112,35 @@ bool AnyPaintPending() {
 }
 
 void PresentAll() {
-    auto& d = display::Current();
     for (HWND h : TopLevels()) {
         Wnd* w = W(h);
         if (!w || !w->surface || !w->native) continue;
+        // only now: a program without windows needs no display at all
+        auto& d = display::Current();
+        if (w->mapPending) {
+            // A window reaches the desktop painted, never as an empty box: only once it and
+            // its children owe no paint.
+            if (!(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || FindIn(w)) continue;
+            w->mapPending = false;
+            gdi::TakeDirtyRect(w->surface);
+            DrawCaretOverlay(w, true);
+            d.ShowNative(w->native, true);
+            DrawCaretOverlay(w, false);
+            // activated while it could not take the keyboard yet
+            if (GetActiveWindow() == h) d.RaiseNative(w->native);
+            continue;
+        }
         RECT dirty = gdi::TakeDirtyRect(w->surface);
         if (Empty(dirty)) continue;
         DrawCaretOverlay(w, true);
         d.Present(w->native, dirty);
         DrawCaretOverlay(w, false);
     }
+    LastPresent() = std::chrono::steady_clock::now();
+}
+
+void PresentIfDue() {
+    if (std::chrono::steady_clock::now() - LastPresent() >= kPresentInterval) PresentAll();
 }
 
 }  // namespace user

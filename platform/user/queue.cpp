@@ -220,6 +220,9 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
             return TRUE;
         }
     }
+    // A loop of PeekMessage never blocks, so the wait's present would never come: what was
+    // drawn reaches the screen from here.
+    PresentIfDue();
     return FALSE;
 }
 

@@ -139,11 +139,14 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             w->style |= WS_VISIBLE;
             w->ncDirty = true;
             InvalidateTree(w, nullptr, true);
-            if (!w->parent) display::Current().ShowNative(w->native, true);
+            if (!w->parent) w->mapPending = true;  // PresentAll shows it once painted
         } else {
             if (w->parent) InvalidateParentArea(w);
             w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-            if (!w->parent) display::Current().ShowNative(w->native, false);
+            if (!w->parent) {
+                w->mapPending = false;
+                display::Current().ShowNative(w->native, false);
+            }
             HWND f = GetFocus();
             if (f && (f == hwnd || IsChild(hwnd, f))) SetFocus(w->parent ? w->parent : 0);
             if (!w->parent && GetActiveWindow() == hwnd) {

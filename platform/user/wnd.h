@@ -65,6 +65,7 @@ struct Wnd {
     // Top-level windows: their framebuffer and native window.
     gdi::Surface* surface = nullptr;
     uint32_t native = 0;
+    bool mapPending = false;  // shown, but the desktop gets it only once it is painted
 
     // Painting: the update area in client coordinates.
     RECT update{};
@@ -121,6 +122,8 @@ void InvalidateParentArea(Wnd* w);
 bool FindPaintWindow(HWND filter, HWND* out);
 bool AnyPaintPending();
 void PresentAll();
+// PresentAll when the last one was a few tens of milliseconds ago: for loops that never block.
+void PresentIfDue();
 HBRUSH BrushFromClassValue(HBRUSH b);
 
 // Non-client (nonclient.cpp).

@@ -1,5 +1,6 @@
 // Another user's process that reaches the first copy's session socket is refused: no answer, the
-// refusal logged with its reason, and the first copy goes on taking hand-offs.
+// refusal logged with its reason, and the first copy goes on taking hand-offs. Another user's
+// folder where the registry falls back to costs nothing either.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -67,6 +68,31 @@ TEST_F(Ostrel, ConnectionFromAnotherUserIsRefused)
     std::string file = WriteText("mine.txt", "from the same user\n");
     EXPECT_EQ(HandOff({file}), 0);
     EXPECT_EQ(Items(2000), (std::vector<std::string>{file}));
+}
+
+// Without a runtime directory the registry falls back to the temporary directory, where another
+// user took its name first: the copies meet in a private folder of their own instead.
+TEST_F(Ostrel, HandOffWorksPastASquattedRegistryFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder that another user owns";
+    fs::path tmp = dir / "tmp", squat = tmp / ("winsession-" + std::to_string(geteuid()));
+    fs::create_directories(squat);
+    chmod(squat.c_str(), 0777);
+    ASSERT_EQ(chown(squat.c_str(), 65534, 65534), 0);
+    Program::Env env = {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", tmp.string()}, {"OST_SPOOL_DIR", (dir / "spool").string()}};
+    ASSERT_NO_FATAL_FAILURE(Launch({}, env));
+
+    std::string file = WriteText("mine.txt", "handed over\n");
+    auto second = Program::Start("win", {"ostrel", file}, Env(env), 3000);
+    EXPECT_EQ(second->Wait(10000), 0);
+    app->WaitIdle();
+    EXPECT_EQ(Items(2000), (std::vector<std::string>{file}));
+    EXPECT_TRUE(fs::is_empty(squat)) << "something was put into the other user's folder";
+    struct stat st {};
+    ASSERT_EQ(lstat((squat.string() + ".1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace

@@ -91,6 +91,26 @@ TEST_F(Strings, DecodeForTextOutput) {
     EXPECT_EQ(kernel::EncodeAnsi(U"\u20AC\u4E2D"), "\x80?");
 }
 
+TEST_F(Strings, TextLeavesAsValidUtf8) {
+    struct Case {
+        kernel::CodePage cp;
+        std::string text, utf8;
+    } cases[] = {
+        {kernel::CodePage::Utf8, "plain a\\b.txt", "plain a\\b.txt"},
+        {kernel::CodePage::Utf8, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        // bytes that start no valid sequence: lone, cut short, overlong, a surrogate, past U+10FFFF
+        {kernel::CodePage::Utf8, "caf\xE9.txt", "caf\\xE9.txt"},
+        {kernel::CodePage::Utf8, "a\xE2\x82", "a\\xE2\\x82"},
+        {kernel::CodePage::Utf8, "\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF",
+         "\\xC0\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80\\xFF"},
+        {kernel::CodePage::Windows1252, "caf\xE9 \x80\x81 \xFF", "caf\xC3\xA9 \xE2\x82\xAC\xC2\x81 \xC3\xBF"},
+    };
+    for (const Case& c : cases) {
+        kernel::SetAnsiCodePage(c.cp);
+        EXPECT_EQ(kernel::AnsiToUtf8(c.text), c.utf8) << c.text;
+    }
+}
+
 TEST_F(Strings, CharacterCountsAgreeWithDecoding) {
     // ASCII runs long enough to be taken eight bytes at a time, next to characters of every length,
     // truncated sequences and invalid bytes.

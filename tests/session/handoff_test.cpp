@@ -2,10 +2,12 @@
 // read while the sender waits, in every kind of loop the receiver may be in; fifty at once.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <set>
 #include <sstream>
 
@@ -34,9 +36,14 @@ struct HandoffSession {
             waitpid(p, nullptr, 0);
         }
     }
+    std::string stderr_file;  // where the next starts write their standard error, when set
     pid_t start(const std::vector<std::string>& args, int go = -1, int go_writer = -1) {
         pid_t pid = fork();
         if (pid == 0) {
+            if (!stderr_file.empty()) {
+                int fd = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+                if (fd >= 0) dup2(fd, 2);
+            }
             if (go_writer >= 0) close(go_writer);
             if (go >= 0) {
                 char c;
@@ -66,10 +73,11 @@ struct HandoffSession {
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
     }
-    bool wait_for(const std::string& prefix) const {
+    bool wait_for(const std::string& prefix, int count = 1) const {
         for (int i = 0; i < 1000; ++i) {
-            for (auto& l : lines())
-                if (l.rfind(prefix, 0) == 0) return true;
+            int n = 0;
+            for (auto& l : lines()) n += l.rfind(prefix, 0) == 0;
+            if (n >= count) return true;
             usleep(10000);
         }
         return false;
@@ -110,18 +118,38 @@ TEST(Handoff, EmptyCommandLineStillHandsOffAndActivates) {
     EXPECT_EQ(l[3], "active=1");  // the sender made the first copy's window the active one
 }
 
-TEST(Handoff, HungFirstCopyMeansNoWindowFound) {
+// Behind a first copy that never reaches a message loop, a later start waits one timeout, says
+// so, and runs as a first copy; the start after that waits once more for the hung one and hands
+// over to the copy that answers.
+TEST(Handoff, HungFirstCopyIsWaitedForOnceThenPassedOver) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kTimeoutMs = 2000;
     HandoffSession s;
     setenv("HANDOFF_MODE", "hang", 1);
-    s.start({});
+    pid_t hung = s.start({});
     ASSERT_TRUE(s.wait_for("ready"));
     unsetenv("HANDOFF_MODE");
-    setenv("WIN_SEND_TIMEOUT_MS", "300", 1);
-    EXPECT_EQ(s.finish(s.start({"x.txt"})), 0);
+    setenv("WIN_SEND_TIMEOUT_MS", std::to_string(kTimeoutMs).c_str(), 1);
+    s.stderr_file = s.t / "stderr";
+
+    auto begin = Clock::now();
+    s.start({"x.txt"});
+    ASSERT_TRUE(s.wait_for("ready", 2));
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+    EXPECT_LT(waited, kTimeoutMs * 7 / 4) << "waited more than once";
+    std::string err = ReadFile(s.t / "stderr");
+    EXPECT_NE(err.find("sesshandoff (process " + std::to_string(hung) + ") does not answer"), std::string::npos) << err;
+
+    begin = Clock::now();
+    EXPECT_EQ(s.finish(s.start({"y.txt"})), 0);
+    waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
+    EXPECT_LT(waited, kTimeoutMs * 7 / 4) << "waited more than once";
     unsetenv("WIN_SEND_TIMEOUT_MS");
     auto l = s.lines();
-    ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[1], "sent [x.txt] found=0 result=0 after=[x.txt]");
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[1], "ready loop");
+    EXPECT_EQ(l[2], "got [y.txt] iconic=0");
+    EXPECT_EQ(l[3], "sent [y.txt] found=1 result=1005 after=[y.txt!]");
 }
 
 TEST(Handoff, FiftyStartsAtOnceHaveOneFirstAndLoseNothing) {

@@ -74,34 +74,91 @@ TEST(Registry, DirectoryMustBePrivateAndOurs) {
     }
 }
 
-TEST(Registry, OneRegistryPerWindowsDirectoryUnderTheRuntimeDirectory) {
+// Restores an environment variable when the test ends.
+struct SavedEnv {
+    std::string name, value;
+    bool had;
+    explicit SavedEnv(const char* n) : name(n), had(std::getenv(n) != nullptr) {
+        if (had) value = std::getenv(n);
+    }
+    ~SavedEnv() {
+        if (had) setenv(name.c_str(), value.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+TEST(Registry, OneRegistryPerWindowsDirectoryAndDisplayUnderTheRuntimeDirectory) {
     TempDir t;
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    std::string saved = old ? old : "";
+    SavedEnv xdg("XDG_RUNTIME_DIR"), tmp("TMPDIR");
     setenv("XDG_RUNTIME_DIR", t.path.c_str(), 1);
-    auto a = Registry::Open("/home/u/.config/ostrel", nullptr);
-    auto a2 = Registry::Open("/home/u/.config/ostrel", nullptr);
-    auto b = Registry::Open("/tmp/test-windows", nullptr);
-    ASSERT_TRUE(a && a2 && b);
+    auto a = Registry::Open("/home/u/.config/ostrel", "x11::0", nullptr);
+    auto a2 = Registry::Open("/home/u/.config/ostrel", "x11::0", nullptr);
+    auto b = Registry::Open("/tmp/test-windows", "x11::0", nullptr);
+    auto headless = Registry::Open("/home/u/.config/ostrel", "headless", nullptr);
+    auto other = Registry::Open("/home/u/.config/ostrel", "x11::1", nullptr);
+    ASSERT_TRUE(a && a2 && b && headless && other);
     EXPECT_EQ(a->dir(), a2->dir());
     EXPECT_NE(a->dir(), b->dir());
+    EXPECT_NE(a->dir(), headless->dir());
+    EXPECT_NE(a->dir(), other->dir());
+    EXPECT_NE(headless->dir(), other->dir());
     EXPECT_EQ(a->dir().rfind(t / "winsession/", 0), 0u) << a->dir();
     struct stat st {};
     ASSERT_EQ(stat((t / "winsession").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // this process's own session is the one of its Windows directory
     setenv("WINDIR", "/tmp/test-windows", 1);
-    auto own = Registry::Open(nullptr);
+    auto own = Registry::OpenForThisProcess("x11::0", nullptr);
     unsetenv("WINDIR");
     ASSERT_TRUE(own);
     EXPECT_EQ(own->dir(), b->dir());
 
+    // without a runtime directory: the user's folder in the temporary directory
     setenv("XDG_RUNTIME_DIR", (t / "missing").c_str(), 1);
-    a = Registry::Open("/home/u/.config/ostrel", nullptr);
+    setenv("TMPDIR", t.path.c_str(), 1);
+    a = Registry::Open("/home/u/.config/ostrel", "x11::0", nullptr);
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->dir().rfind("/tmp/winsession-" + std::to_string(geteuid()) + "/", 0), 0u) << a->dir();
-    if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(a->dir().rfind(t / ("winsession-" + std::to_string(geteuid())) + "/", 0), 0u) << a->dir();
+}
+
+// Another user took the fallback folder's name: this user's processes all pass it over for the
+// same private folder of their own, and put nothing into the other one.
+TEST(Registry, SquattedFallbackFolderIsPassedOverForAPrivateOne) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder that another user owns";
+    TempDir t;
+    SavedEnv xdg("XDG_RUNTIME_DIR"), tmp("TMPDIR");
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", t.path.c_str(), 1);
+    std::string squat = t / ("winsession-" + std::to_string(geteuid()));
+    std::string also = squat + ".1";  // taken as well, by a link to a folder of ours
+    ASSERT_EQ(mkdir(squat.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(squat.c_str(), 0777), 0);
+    ASSERT_EQ(chown(squat.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(mkdir((t / "ours").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((t / "ours").c_str(), also.c_str()), 0);
+
+    testing::internal::CaptureStderr();
+    std::string why;
+    auto a = Registry::Open("/home/u/.config/ostrel", "headless", &why);
+    auto b = Registry::Open("/home/u/.config/ostrel", "headless", &why);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(a && b) << why;
+    EXPECT_EQ(a->dir(), b->dir());
+    std::string mine = squat + ".2";
+    EXPECT_EQ(a->dir().rfind(mine + "/", 0), 0u) << a->dir();
+    struct stat st {};
+    ASSERT_EQ(lstat(mine.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_NE(err.find(squat + ": owned by another user"), std::string::npos) << err;
+
+    auto reg = a->Register("ostrel", &why);
+    ASSERT_TRUE(reg) << why;
+    close(reg->listen_fd);
+    EXPECT_EQ(rmdir(squat.c_str()), 0) << "something was put into the other user's folder";
+    EXPECT_EQ(rmdir((t / "ours").c_str()), 0) << "something was put into the folder behind the link";
+    a->Unregister();
 }
 
 TEST(Registry, ProgramNames) {

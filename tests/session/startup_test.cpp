@@ -93,6 +93,45 @@ TEST(WinCommand, MissingOrUnstartableProgramIsReported) {
     EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
 }
 
+// The command's own options and the display settings it refuses before starting anything.
+TEST(WinCommand, OptionsAndSettings) {
+    Session s;
+    struct Case {
+        std::string env;       // assignments put before win
+        std::string args;      // after win
+        int status;
+        std::string out, err;  // found in standard output / error ("" : that stream is empty)
+        bool started;          // the program ran
+    } cases[] = {
+        {"", "--help", 0, "usage: win PROGRAM", "", false},
+        {"", "-h", 0, "WIN_DISPLAY", "", false},
+        {"", "--version", 0, "win (Ostrel) ", "", false},
+        {"", "-x sessprobe", 2, "", "unknown option -x", false},
+        {"", "--bogus", 2, "", "usage: win PROGRAM", false},
+        {"", "-- sessprobe exit 3", 3, "", "", true},
+        {"WIN_DISPLAY=x11", "sessprobe exit 0", 2, "", "WIN_DISPLAY=x11 is not a display", false},
+        {"WIN_SCREEN=800x", "sessprobe exit 0", 2, "", "WIN_SCREEN=800x is not a screen size", false},
+        {"WIN_DISPLAY=HEADLESS WIN_SCREEN=800x600", "sessprobe exit 4", 4, "", "", true},
+        {"", "printman --help", 0, "usage: printman", "", false},
+    };
+    for (const Case& c : cases) {
+        std::string label = c.env + " win " + c.args;
+        std::remove((s.t / "out").c_str());
+        Outcome r = run("cd '" + BinDir() + "' && env " + c.env + " " + win() + " " + c.args + " >'" + (s.t / "stdout") + "'", s.t);
+        std::string out = ReadFile(s.t / "stdout");
+        EXPECT_EQ(r.status, c.status) << label << "\n" << r.err;
+        if (c.out.empty()) EXPECT_EQ(out, "") << label;
+        else EXPECT_NE(out.find(c.out), std::string::npos) << label << "\n" << out;
+        if (c.err.empty()) EXPECT_EQ(r.err, "") << label;
+        else EXPECT_NE(r.err.find(c.err), std::string::npos) << label << "\n" << r.err;
+        EXPECT_EQ(s.out().find("win pid=") != std::string::npos, c.started) << label;
+    }
+    // the Print Manager's DOS-prompt part answers --help too
+    Outcome r = run("'" + BinDir() + "/printman' --help >'" + (s.t / "stdout") + "'", s.t);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(ReadFile(s.t / "stdout").find("usage: printman"), std::string::npos);
+}
+
 TEST(TwoEntries, PlainShellRunsTheDosEntry) {
     Session s;
     Outcome r = run("'" + BinDir() + "/sessprobe' one two", s.t);

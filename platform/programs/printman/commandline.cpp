@@ -8,7 +8,12 @@
 namespace printman {
 namespace {
 
-const char kUsage[] = "usage: printman [--list | --delete ID]\n";
+const char kUsage[] =
+    "usage: printman [--list | --delete ID | --help]\n"
+    "\n"
+    "The Print Manager: the jobs of the spool directory. --list (the default from a shell) prints\n"
+    "one job a line: id, state, pages, document, device, port. --delete ID deletes a job. Started\n"
+    "under win without arguments, it shows its window.\n";
 
 // One job per line, fields separated by tabs: id, state, pages, document, device, port; a failed
 // delivery adds where its data is kept and why.
@@ -28,6 +33,10 @@ void List(FILE* out) {
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fprintf(out, "%s", kUsage);
+        return 0;
+    }
     if (args.size() == 1 && args[0] == "--list") {
         List(out);
         return 0;

@@ -7,8 +7,8 @@
 
 namespace printman {
 
-// Runs `--list` or `--delete ID`; returns the exit status (2 for a usage error). `out` and `err`
-// receive the listing and the complaints.
+// Runs `--list`, `--delete ID` or `--help`; returns the exit status (2 for a usage error). `out`
+// and `err` receive the listing and the complaints.
 int RunCommandLine(const std::vector<std::string>& args, FILE* out, FILE* err);
 
 }  // namespace printman
