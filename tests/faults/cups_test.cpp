@@ -16,6 +16,8 @@ namespace {
 
 using paneltest::PrivateCups;
 
+const char kCupsAdvice[] = "Check that the CUPS server runs and the queue takes jobs, or choose another printer.";
+
 // One printer on the CUPS queue "lab", with a transmission retry of two seconds.
 const char kProfile[] =
     "[windows]\n"
@@ -63,12 +65,12 @@ protected:
         Launch({file}, {{"CUPS_SERVER", server}, {"OST_SPOOL_DIR", spool.string()}});
     }
 
+    // What jobs left in the spool folder, records of delivered ones aside.
     std::vector<std::string> Spooled() const
     {
         std::vector<std::string> out;
-        if (fs::exists(spool))
-            for (auto& e : fs::directory_iterator(spool))
-                out.push_back(e.path().string());
+        for (const std::string& name : SpoolLeft(spool))
+            out.push_back((spool / name).string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -185,11 +187,11 @@ TEST_F(CupsFaults, NoDefaultPrinterRefusesTheJob)
                                             {"PRINTER", ""}, {"LPDEST", ""}, {"HOME", dir.string()}}));
     app->Click(dlg, 1);
     std::vector<json::Value> events;
-    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
-    auto said = EventsOf(events, "spooler");
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].get("text").as_string(),
-              "Cannot print " + file + ": the CUPS server " + cups.socket() + " has no default printer.");
+    EXPECT_EQ(AnswerBoxes(events),
+              (std::vector<std::string>{"Cannot print " + file + " (port lab:): the CUPS server " + cups.socket() +
+                                            " has no default printer. " + kCupsAdvice,
+                                        "Cannot print " + file, "Cannot print " + file}));
+    EXPECT_EQ(EventsOf(events, "messagebox")[0].get("title").as_string(), "Print Spooler");
     EXPECT_TRUE(Spooled().empty());
 }
 
@@ -201,8 +203,8 @@ struct Unreachable {
 
 class ServerBeforeTheJob : public CupsFaults, public ::testing::WithParamInterface<Unreachable> {};
 
-// The job is refused at its start: the program's message (from the failed start, then from the
-// main dialog) with the spooler's reason beside it, nothing spooled, the file still queued.
+// The job is refused at its start: the spooler's box with the reason, then the program's message
+// (from the failed start, then from the main dialog), nothing spooled, the file still queued.
 TEST_P(ServerBeforeTheJob, RefusesTheJobAtItsStart)
 {
     const Unreachable& c = GetParam();
@@ -216,12 +218,16 @@ TEST_P(ServerBeforeTheJob, RefusesTheJobAtItsStart)
     ASSERT_NO_FATAL_FAILURE(LaunchOn(sock.string(), file));
     app->Click(dlg, 1);
     std::vector<json::Value> events;
-    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
-    auto said = EventsOf(events, "spooler");
-    ASSERT_EQ(said.size(), 1u);
-    std::string text = said[0].get("text").as_string(), reason = c.reason;
+    std::vector<std::string> boxes = AnswerBoxes(events);
+    ASSERT_EQ(boxes.size(), 3u);
+    // the spooler's reason and what to do, then the program's messages of a failed start
+    std::string reason = c.reason;
     reason.replace(reason.find("SOCKET"), 6, sock.string());
-    EXPECT_EQ(text.rfind("Cannot print " + file + ": " + reason, 0), 0u) << text;
+    EXPECT_EQ(boxes[0].rfind("Cannot print " + file + " (port lab:): " + reason, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(kCupsAdvice), std::string::npos) << boxes[0];
+    EXPECT_EQ(EventsOf(events, "messagebox")[0].get("title").as_string(), "Print Spooler");
+    EXPECT_EQ(std::vector<std::string>(boxes.begin() + 1, boxes.end()),
+              (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
     EXPECT_TRUE(EventsOf(events, "printjob").empty());
     EXPECT_TRUE(Spooled().empty());
     EXPECT_EQ(Items(2000), (std::vector<std::string>{file}));

@@ -206,22 +206,47 @@ TEST_F(CupsTest, JobsArriveWithTheirTitles) {
         std::string data = WaitForOutput(prn, 100);
         EXPECT_EQ(data.rfind(c.magic, 0), 0u) << c.driver << ": " << data.substr(0, 20) << g_cups->error_log();
         fs::remove(prn);
+        // the Print Manager says where it went
+        auto jobs = print::ListJobs();
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(jobs.back().state, "delivered");
+        EXPECT_EQ(jobs.back().delivered, where);
     }
-    EXPECT_TRUE(FilesIn(spool()).empty());
+    EXPECT_TRUE(SpoolLeft().empty());
 }
 
-TEST_F(CupsTest, UnknownQueueFailsStartDocAndRejectingQueueKeepsTheDocument) {
+// An unknown queue and one that takes no jobs refuse the job at its start, each saying why in
+// the spooler's box; a queue that stops taking jobs while one is spooled fails its delivery, and
+// the document is kept.
+TEST_F(CupsTest, QueuesThatRefuseTheJob) {
+    kernel::TakeEvents();
     HDC dc = Open("PDF", "CUPS Printer", "LPT3:");
     EXPECT_EQ(StartDoc(dc, "a.t"), SP_ERROR);
-
     dc = Open("PDF", "CUPS Printer", "LPT4:");
-    EXPECT_EQ(PrintPages(dc, "refused.txt", 1, {"x"}), SP_ERROR);
+    EXPECT_EQ(StartDoc(dc, "refused.txt"), SP_ERROR);
+    std::vector<std::string> boxes;
+    for (auto& e : kernel::TakeEvents())
+        if (e.get("type").as_string() == "messagebox" && e.get("title").as_string() == "Print Spooler")
+            boxes.push_back(e.get("text").as_string());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("Cannot print a.t (port LPT3:): the CUPS queue Nowhere is not known to the server ", 0), 0u)
+        << boxes[0];
+    EXPECT_EQ(boxes[1].rfind("Cannot print refused.txt (port LPT4:): the CUPS queue Closed does not accept jobs", 0), 0u)
+        << boxes[1];
+    EXPECT_TRUE(FilesIn(spool()).empty());
+
+    dc = Open("PDF", "CUPS Printer", "LPT2:");
+    ASSERT_EQ(StartDoc(dc, "late.txt"), 1);
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    ASSERT_EQ(std::system("cupsreject Copier"), 0);
+    EXPECT_EQ(Esc(dc, ENDDOC), SP_ERROR);
+    ASSERT_EQ(std::system("cupsaccept Copier"), 0);
     auto jobs = print::ListJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, "failed");
-    EXPECT_NE(jobs[0].error.find("Closed"), std::string::npos) << jobs[0].error;
+    EXPECT_NE(jobs[0].error.find("Copier"), std::string::npos) << jobs[0].error;
     ASSERT_EQ(jobs[0].spool.size(), 1u);
-    EXPECT_EQ(PdfInfo(jobs[0].spool[0], "Title"), "refused.txt");
+    EXPECT_EQ(PdfInfo(jobs[0].spool[0], "Title"), "late.txt");
 }
 
 }  // namespace

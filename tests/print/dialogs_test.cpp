@@ -140,7 +140,7 @@ TEST(PrintManagerWindow, ListsAndDeletesJobs) {
     std::string spool = mkdtemp(tmpl);
     setenv("OST_SPOOL_DIR", spool.c_str(), 1);
     print::JobRecord j;
-    j.id = print::NewJobId();
+    j.id = print::ClaimJob()->id;
     ASSERT_GT(j.id, 0);
     j.document = "waiting.txt";
     j.device = "PDF Printer";
