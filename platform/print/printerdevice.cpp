@@ -20,8 +20,9 @@ const char kCheckPort[] = "Set the port up in the Control Panel, or choose anoth
 std::string AdviceFor(const Destination& dest, const std::string& port) {
     switch (dest.kind) {
         case Destination::Kind::Dir:
+            return "Give the port " + port + " a folder you can write into in the Control Panel, or choose another printer.";
         case Destination::Kind::File:
-            return "Make it writable, or give the port " + port + " another place in the Control Panel.";
+            return "Give the port " + port + " a file you can write in the Control Panel, or choose another printer.";
         case Destination::Kind::Cups:
             return "Check that the CUPS server runs and the queue takes jobs, or choose another printer.";
         default:
