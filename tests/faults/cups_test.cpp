@@ -287,6 +287,64 @@ TEST_P(ServerDuringTheJob, KeepsTheSpooledDocument)
     EXPECT_TRUE(Enabled(1));
 }
 
+// Abort pressed while the delivery waits on a stopped server: the program answers during the
+// wait, the press is taken at once and the job ends within a second, long before the
+// transmission retry would end it; nothing is delivered or kept.
+TEST_F(CupsFaults, AbortDuringAWaitOnAStoppedServerEndsTheJobAtOnce)
+{
+    if (!StartCups())
+        GTEST_SKIP() << "no cupsd installed";
+    std::string profile = kProfile;
+    profile.replace(profile.find("lab:,15,2"), 9, "lab:,15,60");
+    WriteProfile(profile);
+    std::string lines;
+    for (int i = 1; i <= 400000; i++)
+        lines += "line " + std::to_string(i) + "\n";
+    std::string file = WriteText("big.txt", lines);
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(cups.socket(), file));
+    app->Click(dlg, 1);
+    int progress = 0;
+    for (int tries = 0; tries < 500 && !progress; tries++)
+        progress = app->FindWindowByTitle("Print File in Progress");
+    ASSERT_NE(progress, 0);
+    ASSERT_EQ(kill(cups.pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{cups.pid()};
+    // the spooling ends and the delivery starts waiting on the server
+    auto delivering = [&] {
+        for (const std::string& f : Spooled())
+            if (f.size() > 4 && f.substr(f.size() - 4) == ".job" &&
+                e2e::Run("cat '" + f + "'").find("\"state\":\"delivering\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int tries = 0; tries < 600 && !delivering(); tries++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(delivering());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // the abort procedure runs while it waits: the program answers, the dialog is there
+    json::Value abort = app->Control(progress, 3);
+    ASSERT_TRUE(abort.get("enabled").as_bool()) << abort.dump();
+    auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(app->Click(progress, 3));
+    while (app->FindWindowByTitle("Print File in Progress") &&
+           std::chrono::steady_clock::now() - pressed < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto ended = std::chrono::steady_clock::now() - pressed;
+    EXPECT_LT(ended, std::chrono::seconds(1)) << "the job took "
+                                              << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()
+                                              << " ms to end";
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto jobs = EventsOf(events, "printjob");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].get("status").as_string(), "aborted");
+    EXPECT_TRUE(Spooled().empty());
+    EXPECT_TRUE(Enabled(1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, ServerDuringTheJob,
                          ::testing::Values(Failure{"killed", SIGKILL, "cannot be reached"},
                                            Failure{"stopped", SIGSTOP, "does not answer"}),
