@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "print/background.h"
 #include "print/cupsserver.h"
 #include "print/delivery.h"
 
@@ -166,7 +165,6 @@ DeliveryResult SubmitToCups(const Destination& dest, const Output& out, CancelFl
         } else if (!server.silent()) {
             cupsCancelJob2(server.http(), q.name.c_str(), job_id, 0);
         }
-        r.ok = false;
         return r;
     }
     r.ok = true;

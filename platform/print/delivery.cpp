@@ -192,17 +192,26 @@ bool PlaceNew(TempFile& tmp, const std::string& dst) {
     return true;
 }
 
+bool FolderUsable(const std::string& folder, std::string* why) {
+    if (!MakeDirs(folder)) {
+        *why = errno == ENOTDIR ? folder + " is a file, not a folder"
+                                : "the folder " + folder + " cannot be made (" + Why(errno) + ")";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        *why = "the folder " + folder + " cannot be written (" + Why(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
 std::string PartSuffix(const Output& out, size_t i) {
     return out.parts.size() > 1 ? "-" + std::to_string(i + 1) : std::string();
 }
 
 DeliveryResult DeliverToFolder(const std::string& folder, const Output& out, const CancelFlag* cancel) {
     DeliveryResult r;
-    if (!MakeDirs(folder)) {
-        r.error = errno == ENOTDIR ? folder + " is a file, not a folder"
-                                   : "the folder " + folder + " cannot be made (" + Why(errno) + ")";
-        return r;
-    }
+    if (!FolderUsable(folder, &r.error)) return r;
     std::vector<TempFile> temps(out.parts.size());
     for (size_t i = 0; i < out.parts.size(); ++i) {
         if (!WriteBeside(out.parts[i], folder, &temps[i], cancel)) {
@@ -311,19 +320,6 @@ DeliveryResult DeliverToFile(const std::string& path, const Output& out, const C
     }
     r.ok = true;
     return r;
-}
-
-bool FolderUsable(const std::string& folder, std::string* why) {
-    if (!MakeDirs(folder)) {
-        *why = errno == ENOTDIR ? folder + " is a file, not a folder"
-                                : "the folder " + folder + " cannot be made (" + Why(errno) + ")";
-        return false;
-    }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        *why = "the folder " + folder + " cannot be written (" + Why(errno) + ")";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

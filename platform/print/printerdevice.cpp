@@ -165,9 +165,10 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     std::string dir = SpoolDirectory(&folder_why);
     std::optional<JobClaim> claim = dir.empty() ? std::nullopt : ClaimJob(&folder_why);
     if (!claim) {
-        int code = dir.empty() ? SP_ERROR : SpoolCodeForErrno(errno);
-        if (!dir.empty() && code == SP_OUTOFDISK) folder_why = SpoolTrouble(dir, errno);
-        ReportSpoolerProblem(cannot + ": " + folder_why + ". " + SpoolAdvice(dir, code == SP_OUTOFDISK ? ENOSPC : 0));
+        int err = dir.empty() ? 0 : errno;
+        int code = dir.empty() ? SP_ERROR : SpoolCodeForErrno(err);
+        if (code == SP_OUTOFDISK) folder_why = SpoolTrouble(dir, err);
+        ReportSpoolerProblem(cannot + ": " + folder_why + ". " + SpoolAdvice(dir, err));
         return code;
     }
     auto job = std::make_unique<JobRecord>();

@@ -75,6 +75,24 @@ protected:
         return out;
     }
 
+    // Starts printing a file of that many lines; returns once the progress dialog is there (its
+    // window).
+    int PrintLongJob(int count, std::string* file)
+    {
+        std::string lines;
+        for (int i = 1; i <= count; i++)
+            lines += "line " + std::to_string(i) + "\n";
+        *file = WriteText("big.txt", lines);
+        LaunchOn(cups.socket(), *file);
+        if (HasFatalFailure())
+            return 0;
+        app->Click(dlg, 1);
+        int progress = 0;
+        for (int tries = 0; tries < 500 && !progress; tries++)
+            progress = app->FindWindowByTitle("Print File in Progress");
+        return progress;
+    }
+
     // Waits (bounded) for the first message box of a long job, answers it and all that follow.
     std::vector<std::string> BoxesOfLongJob(std::vector<json::Value>& events)
     {
@@ -256,16 +274,8 @@ TEST_P(ServerDuringTheJob, KeepsTheSpooledDocument)
     const Failure& c = GetParam();
     if (!StartCups())
         GTEST_SKIP() << "no cupsd installed";
-    std::string lines;
-    for (int i = 1; i <= 40000; i++)
-        lines += "line " + std::to_string(i) + "\n";
-    std::string file = WriteText("big.txt", lines);
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(cups.socket(), file));
-    app->Click(dlg, 1);
-    int progress = 0;
-    for (int tries = 0; tries < 500 && !progress; tries++)
-        progress = app->FindWindowByTitle("Print File in Progress");
-    ASSERT_NE(progress, 0);
+    std::string file;
+    ASSERT_NE(PrintLongJob(40000, &file), 0);
     ASSERT_EQ(kill(cups.pid(), c.signal), 0);
 
     std::vector<json::Value> events;
@@ -297,15 +307,8 @@ TEST_F(CupsFaults, AbortDuringAWaitOnAStoppedServerEndsTheJobAtOnce)
     std::string profile = kProfile;
     profile.replace(profile.find("lab:,15,2"), 9, "lab:,15,60");
     WriteProfile(profile);
-    std::string lines;
-    for (int i = 1; i <= 400000; i++)
-        lines += "line " + std::to_string(i) + "\n";
-    std::string file = WriteText("big.txt", lines);
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(cups.socket(), file));
-    app->Click(dlg, 1);
-    int progress = 0;
-    for (int tries = 0; tries < 500 && !progress; tries++)
-        progress = app->FindWindowByTitle("Print File in Progress");
+    std::string file;
+    int progress = PrintLongJob(400000, &file);
     ASSERT_NE(progress, 0);
     ASSERT_EQ(kill(cups.pid(), SIGSTOP), 0);
     struct Resume {

@@ -46,6 +46,18 @@ bool ReadOnlyFolder(const fs::path& at, std::string* errtext)
     return chmod(at.c_str(), 0555) == 0;
 }
 
+// A port on the read-only folder DIR/ro, or on a folder `sub` to be made in it.
+bool InReadOnlyFolder(const fs::path& d, const char* sub, const char* what, std::string* port, std::string* reason)
+{
+    std::string err;
+    if (!ReadOnlyFolder(d / "ro", &err))
+        return false;
+    fs::path folder = *sub ? d / "ro" / sub : d / "ro";
+    *port = "dir:" + folder.string();
+    *reason = "the folder " + folder.string() + " " + what + " (" + err + ")";
+    return true;
+}
+
 const char kFolderAdvice[] = "Give the port PDF: a folder you can write into in the Control Panel, or choose another printer.";
 const char kFullAdvice[] = "Make room in SPOOL, or set OST_SPOOL_DIR to a folder with more room.";
 
@@ -104,22 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Broken{"notCreatable",
                [](const fs::path& d, std::string* port, fs::path*, std::string* reason) {
-                   std::string err;
-                   if (!ReadOnlyFolder(d / "ro", &err))
-                       return false;
-                   *port = "dir:" + (d / "ro" / "new").string();
-                   *reason = "the folder " + (d / "ro" / "new").string() + " cannot be made (" + err + ")";
-                   return true;
+                   return InReadOnlyFolder(d, "new", "cannot be made", port, reason);
                },
                kFolderAdvice},
         Broken{"readOnly",
                [](const fs::path& d, std::string* port, fs::path*, std::string* reason) {
-                   std::string err;
-                   if (!ReadOnlyFolder(d / "ro", &err))
-                       return false;
-                   *port = "dir:" + (d / "ro").string();
-                   *reason = "the folder " + (d / "ro").string() + " cannot be written (" + err + ")";
-                   return true;
+                   return InReadOnlyFolder(d, "", "cannot be written", port, reason);
                },
                kFolderAdvice},
         Broken{"aFile",
