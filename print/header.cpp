@@ -162,8 +162,9 @@ void PRINTHEADER(HDC hdc, int16_t nWhich)
         return;
     int16_t nLength = FORMATHEADER(szTemplate, lpLine);
     if (lpLine[0]) {
-        int y = nWhich ? layout.nVertRes - layout.nExtLeading - layout.nHalfInch
-                       : layout.nHalfInch - layout.nExtLeading;
+        PAGEPLACES places;
+        PLACELINES(&places);
+        int y = nWhich ? places.nFooterY : places.nHeaderY;
         int nTab = layout.nTabStop;
         /* A stop of 0 or less leaves the spacing to the device: every eight average widths. */
         printCalls.lpfnTabbedTextOut(hdc, layout.nLeftMargin, y, lpLine, nLength, nTab > 0 ? 1 : 0,

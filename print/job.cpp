@@ -91,9 +91,13 @@ int16_t SETPRFILE(HWND hDlg, HINSTANCE hInst, LPSTR lpFile, int16_t bAll)
 {
     HDC hdc = printerInfo.hdcPrinter;
 
-    /* A layout that cannot place a line would print nothing or never end a page. */
-    if (!CANPRINT())
+    /* A layout that cannot place a line would print nothing or never end a page. The layout is
+       that of the printer now current, whatever the margins were checked against. */
+    if (!CANPRINT()) {
+        if (hdc && layout.nLineHeight > 0)
+            SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NOROOM, (LPSTR)szFileName);
         return 0;
+    }
 
     printJob.hwndAbort = CREATEABORTDB(hDlg, hdc);
     if (!printJob.hwndAbort)

@@ -71,9 +71,11 @@ int16_t INCHESTODEVICE(LPCSTR lpText, int16_t nDotsPerInch)
 void READINTL(void)
 {
     GetProfileString("intl", "sDecimal", ".", pageFormat.szDecimal, sizeof pageFormat.szDecimal);
+    /* An empty or blank entry names no separator: the full stop serves, so that the margins are
+       shown, checked and converted with one and the same. */
+    if (pageFormat.szDecimal[0] == '\0' || pageFormat.szDecimal[0] == ' ' || pageFormat.szDecimal[0] == '\t')
+        lstrcpy(pageFormat.szDecimal, ".");
     char cSep = pageFormat.szDecimal[0];
-    if (!cSep)
-        return; /* no separator at all: the margins read as whole inches */
     for (int k = TEXT_LEFT; k <= TEXT_BOTTOM; k++)
         for (LPSTR p = pageFormat.szText[k]; *p; p++)
             if (*p == '.')
@@ -131,9 +133,35 @@ void COMPUTELAYOUT(const PAGEMEASURE FAR *lpm)
     l->nCharsPerLine = CLAMP16((__int128)DIVIDE16(l->nHorzRes, l->nCharWidth) - nLeftChars - nRightChars);
 }
 
+void PLACELINES(PAGEPLACES FAR *lpPlaces)
+{
+    const LAYOUT *l = &layout;
+    int nLine = l->nLineHeight > 0 ? l->nLineHeight : 0;
+    /* Header and footer half an inch from the edges; a font taller than that half inch moves the
+       footer up, so that it stays on the printable area. */
+    lpPlaces->nHeaderY = l->nHalfInch - l->nExtLeading;
+    if (lpPlaces->nHeaderY < 0)
+        lpPlaces->nHeaderY = 0;
+    lpPlaces->nFooterY = l->nVertRes - l->nExtLeading - l->nHalfInch;
+    if (lpPlaces->nFooterY > l->nVertRes - nLine)
+        lpPlaces->nFooterY = l->nVertRes - nLine;
+    /* The first line ends on the top margin, unless that would put it on the header line. */
+    lpPlaces->nFirstY = l->nTopMargin - nLine;
+    if (lpPlaces->nFirstY < lpPlaces->nHeaderY + nLine)
+        lpPlaces->nFirstY = lpPlaces->nHeaderY + nLine;
+    /* Lines start above the bottom margin, and end on the footer line at the lowest. */
+    lpPlaces->nEndY = l->nVertRes - l->nBottomMargin;
+    if (lpPlaces->nEndY > lpPlaces->nFooterY - nLine + 1)
+        lpPlaces->nEndY = lpPlaces->nFooterY - nLine + 1;
+}
+
 BOOL CANPRINT(void)
 {
-    return printerInfo.hdcPrinter && layout.nLineHeight > 0 && layout.nLinesPerPage > 0;
+    if (!printerInfo.hdcPrinter || layout.nLineHeight <= 0 || layout.nLinesPerPage <= 0)
+        return FALSE;
+    PAGEPLACES places;
+    PLACELINES(&places);
+    return places.nFirstY < places.nEndY;
 }
 
 void SETUPPAGE(HDC hdc)

@@ -85,7 +85,18 @@ void READINTL(void);
 void SETUPPAGE(HDC hdc);
 /* SETUPPAGE's arithmetic: fills LAYOUT (all but the font) and the font attributes to request. */
 void COMPUTELAYOUT(const PAGEMEASURE FAR *lpm);
-/* Whether the layout can place a line on a page at all. */
+/* Where a page of the current layout puts its lines, tops in device units. The body starts no
+   higher than below the header line and stops above the footer line, and every line lies in the
+   printable area, so that no line is drawn over another or cut off. */
+typedef struct tagPAGEPLACES {
+    int nHeaderY;   /* the header line */
+    int nFooterY;   /* the footer line */
+    int nFirstY;    /* the first text line */
+    int nEndY;      /* a text line starts above this */
+} PAGEPLACES;
+
+void PLACELINES(PAGEPLACES FAR *lpPlaces);
+/* Whether the layout can place a text line on a page at all. */
 BOOL CANPRINT(void);
 
 /* The clock of the header and footer codes; tests put a fixed one here. */
@@ -102,6 +113,7 @@ typedef struct tagPRINTCALLS {
     LONG (*lpfnTabbedTextOut)(HDC, int, int, LPCSTR, int, int, const int FAR *, int);
     int (*lpfnEscape)(HDC, int, int, LPCSTR, void FAR *);
     HGDIOBJ (*lpfnSelectObject)(HDC, HGDIOBJ);
+    int (*lpfnSetBkMode)(HDC, int);
 } PRINTCALLS;
 
 extern PRINTCALLS printCalls;

@@ -18,6 +18,7 @@ PRINTCALLS printCalls = {
     .lpfnTabbedTextOut = PLATFORMTABBEDTEXTOUT,
     .lpfnEscape = PLATFORMESCAPE,
     .lpfnSelectObject = SelectObject,
+    .lpfnSetBkMode = SetBkMode,
 };
 
 #define LINE_BYTES 512
@@ -71,13 +72,21 @@ static void DRAWLINE(HDC hdc, int y, LPCSTR lpBuf)
     }
 }
 
+/* Text is drawn without a background: a run's box would erase the ink of a line it touches. */
+static void STARTPAGE(HDC hdc)
+{
+    printCalls.lpfnSetBkMode(hdc, TRANSPARENT);
+    PRINTHEADER(hdc, 0);
+}
+
 int16_t PRINTDISKFILE(HDC hdc, LPCSTR lpFile)
 {
     static char szLine[LINE_BYTES];
-    int y = layout.nTopMargin - layout.nLineHeight;
-    int nBottom = layout.nVertRes - layout.nBottomMargin;
+    PAGEPLACES places;
     int nRead;
 
+    PLACELINES(&places);
+    int y = places.nFirstY;
     printJob.nPage = 1;
 
     TEXTFILE *f = TextOpen(lpFile, "r");
@@ -92,18 +101,27 @@ int16_t PRINTDISKFILE(HDC hdc, LPCSTR lpFile)
        header and footer (an empty file still gets its one page). */
     nRead = READLINE(f, szLine);
     for (;;) {
-        PRINTHEADER(hdc, 0);
-        while (nRead > 0 && y < nBottom) {
+        int nLines = 0;
+        STARTPAGE(hdc);
+        while (nRead > 0 && y < places.nEndY) {
             DRAWLINE(hdc, y, szLine);
             y += layout.nLineHeight;
+            nLines++;
             nRead = READLINE(f, szLine);
         }
         PRINTHEADER(hdc, 1);
         if (nRead <= 0)
             break;
+        if (nLines == 0) {
+            /* A page without room for a line would be followed by such pages for ever. */
+            TextClose(f);
+            printCalls.lpfnEscape(hdc, ABORTDOC, 0, NULL, NULL);
+            SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NOROOM, (LPSTR)szFileName);
+            return 0;
+        }
 
         printJob.nPage++;
-        y = layout.nTopMargin - layout.nLineHeight;
+        y = places.nFirstY;
         printJob.nStatus = (int16_t)printCalls.lpfnEscape(hdc, NEWFRAME, 0, NULL, NULL);
         if (printJob.nStatus < 0)
             break;

@@ -7,9 +7,12 @@
 #define ENUM_FACES 0
 #define ENUM_SIZES 1
 
-/* bUseDefault as the dialog found it, put back on Cancel: the dialog's own searches set it, and
-   left set it would make the next pick open the default printer instead of the one picked. */
+/* What the dialog found, put back on Cancel. Its searches set bUseDefault, which left set would
+   make the next pick open the default printer instead of the one picked; and its enumerations
+   and face picks rewrite the record that the next page setup makes the printer font from, which
+   would print in a face the user cancelled. */
 static int16_t bUseDefaultAtOpen;
+static FONTCHOICE fontAtOpen;
 
 int ENUMFUNC(const LOGFONT *lpLogFont, const TEXTMETRIC *lpMetrics, int nFontType, LPARAM lData)
 {
@@ -103,6 +106,7 @@ static void INITFONTDLG(HWND hDlg)
 {
     FONTCHOICE *f = &fontChoice;
     bUseDefaultAtOpen = printerInfo.bUseDefault;
+    fontAtOpen = fontChoice;
 
     LOADFACES(hDlg);
     for (int32_t i = 0; i < f->lFaceCount; i++)
@@ -211,6 +215,7 @@ BOOL FONTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         case IDCANCEL:
             printerInfo.bUseDefault = bUseDefaultAtOpen;
+            fontChoice = fontAtOpen;
             EndDialog(hDlg, 0);
             return FALSE;
         case ID_CTLREPAINT:

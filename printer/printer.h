@@ -61,6 +61,9 @@ extern FONTCHOICE fontChoice;
 #define IDS_NODC 3068
 
 HDC GETPRINTERDC(HWND hDlg);
+/* A new device context of the current printer with the kept settings; the one held so far stays
+   (and is returned) when none can be made. */
+HDC REOPENPRINTERDC(void);
 
 /* Splits "device,driver,port" in place; FALSE when a field is missing or empty. */
 BOOL SPLITDEVICE(LPSTR lpDevice, LPSTR FAR *lplpDriver, LPSTR FAR *lplpPort);
@@ -94,7 +97,11 @@ int ENUMFUNC(const LOGFONT *lpLogFont, const TEXTMETRIC *lpMetrics, int nFontTyp
 void LOADFACES(HWND hDlg);
 void LOADSIZES(HWND hDlg, LONG lIndex);
 
-/* Runs the current driver's setup dialog, owned by hDlg; a confirmed result becomes hDevMode. */
-void GETPRINTERINITDATA(HWND hDlg);
+/* Runs the current driver's setup dialog, owned by hDlg; a confirmed result becomes hDevMode.
+   TRUE when the driver's settings may have changed (so that a new device context is due). */
+BOOL GETPRINTERINITDATA(HWND hDlg);
+/* The driver's file name ("NAME.drv") into 32 bytes; FALSE for a name the program never loads
+   (longer than 27 characters, or naming a path). */
+BOOL DRIVERFILENAME(LPSTR lpOut, LPCSTR lpDriver);
 
 #endif

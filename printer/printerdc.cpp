@@ -158,13 +158,18 @@ HDC GETPRINTERDC(HWND hDlg)
         p->hdcPrinter = 0;
     }
 
+    /* A driver the program would not load for its setup is not loaded at all: the printer is
+       refused as one whose driver is missing, rather than shown with a Setup that does nothing. */
+    char szFile[32];
+    BOOL bLoadable = DRIVERFILENAME(szFile, p->pszDriver);
     const void *lpInit = p->hDevMode ? LocalLock(p->hDevMode) : NULL;
-    p->hdcPrinter = CreateDC(p->pszDriver, p->szDevice, p->pszPort, lpInit);
-    if (!p->hdcPrinter) {
-        p->hdcPrinter = CreateDC(p->pszDriver, p->szDevice, lpRetryPort, lpInit);
+    if (bLoadable) {
+        p->hdcPrinter = CreateDC(p->pszDriver, p->szDevice, p->pszPort, lpInit);
         if (!p->hdcPrinter)
-            SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NODC, p->pszDriver);
+            p->hdcPrinter = CreateDC(p->pszDriver, p->szDevice, lpRetryPort, lpInit);
     }
+    if (!p->hdcPrinter)
+        SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NODC, p->pszDriver);
     if (p->hDevMode)
         LocalUnlock(p->hDevMode);
 
@@ -174,4 +179,22 @@ HDC GETPRINTERDC(HWND hDlg)
     p->nLevel = DRIVERLEVEL(p->pszDriver);
     SetDlgItemInt(hDlg, IDC_LEVEL, (UINT)(int)p->nLevel, TRUE);
     return p->hdcPrinter;
+}
+
+HDC REOPENPRINTERDC(void)
+{
+    PRINTERINFO *p = &printerInfo;
+    if (!p->hdcPrinter)
+        return 0;
+    const void *lpInit = p->hDevMode ? LocalLock(p->hDevMode) : NULL;
+    HDC hdc = CreateDC(p->pszDriver, p->szDevice, p->pszPort, lpInit);
+    if (p->hDevMode)
+        LocalUnlock(p->hDevMode);
+    if (!hdc) {
+        SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NODC, p->pszDriver);
+        return p->hdcPrinter;
+    }
+    DeleteDC(p->hdcPrinter);
+    p->hdcPrinter = hdc;
+    return hdc;
 }

@@ -4,9 +4,9 @@
 /* 27 characters of driver name, ".drv" and the terminator. */
 #define MAX_DRIVERNAME 27
 
-static BOOL DRIVERFILENAME(LPSTR lpOut, LPCSTR lpDriver)
+BOOL DRIVERFILENAME(LPSTR lpOut, LPCSTR lpDriver)
 {
-    if (lstrlen(lpDriver) > MAX_DRIVERNAME)
+    if (!lpDriver || lstrlen(lpDriver) > MAX_DRIVERNAME)
         return FALSE;
     /* A driver is a file of the system's driver folder, never one named by a path. */
     for (LPCSTR p = lpDriver; *p; p++)
@@ -16,7 +16,8 @@ static BOOL DRIVERFILENAME(LPSTR lpOut, LPCSTR lpDriver)
     return TRUE;
 }
 
-static void EXTENDEDSETUP(HWND hDlg, HINSTANCE hDriver, LPFNDEVMODE lpfnExtDeviceMode)
+/* TRUE when the user confirmed new settings, which are then the kept block. */
+static BOOL EXTENDEDSETUP(HWND hDlg, HINSTANCE hDriver, LPFNDEVMODE lpfnExtDeviceMode)
 {
     WORD wMode = DM_COPY | DM_PROMPT;
     LPDEVMODE lpIn = NULL;
@@ -24,14 +25,14 @@ static void EXTENDEDSETUP(HWND hDlg, HINSTANCE hDriver, LPFNDEVMODE lpfnExtDevic
     int nSize = lpfnExtDeviceMode(hDlg, hDriver, NULL, printerInfo.szDevice, printerInfo.pszPort, NULL, NULL, 0);
     /* Without room for the result the driver must not be asked to fill one. */
     if (nSize <= 0)
-        return;
+        return FALSE;
     HLOCAL hNew = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, (UINT)nSize);
     if (!hNew)
-        return;
+        return FALSE;
     LPDEVMODE lpOut = (LPDEVMODE)LocalLock(hNew);
     if (!lpOut) {
         LocalFree(hNew);
-        return;
+        return FALSE;
     }
     if (printerInfo.hDevMode) {
         lpIn = (LPDEVMODE)LocalLock(printerInfo.hDevMode);
@@ -46,29 +47,35 @@ static void EXTENDEDSETUP(HWND hDlg, HINSTANCE hDriver, LPFNDEVMODE lpfnExtDevic
         LocalUnlock(printerInfo.hDevMode);
     if (nResult != IDOK) {
         LocalFree(hNew);
-        return;
+        return FALSE;
     }
     if (printerInfo.hDevMode)
         LocalFree(printerInfo.hDevMode);
     printerInfo.hDevMode = hNew;
+    return TRUE;
 }
 
-void GETPRINTERINITDATA(HWND hDlg)
+BOOL GETPRINTERINITDATA(HWND hDlg)
 {
     char szFile[32];
-    if (!printerInfo.pszDriver || !printerInfo.pszPort || !DRIVERFILENAME(szFile, printerInfo.pszDriver))
-        return;
+    BOOL bChanged = FALSE;
+    if (!printerInfo.pszPort || !DRIVERFILENAME(szFile, printerInfo.pszDriver))
+        return FALSE;
     HINSTANCE hDriver = LoadLibrary(szFile);
     if ((UINT)hDriver < 32)
-        return;
+        return FALSE;
 
     FARPROC lpfnExt = GetProcAddress(hDriver, "ExtDeviceMode");
     if (lpfnExt) {
-        EXTENDEDSETUP(hDlg, hDriver, (LPFNDEVMODE)(void (*)(void))lpfnExt);
+        bChanged = EXTENDEDSETUP(hDlg, hDriver, (LPFNDEVMODE)(void (*)(void))lpfnExt);
     } else {
         FARPROC lpfnOld = GetProcAddress(hDriver, "DEVICEMODE");
-        if (lpfnOld)
+        if (lpfnOld) {
             ((LPFNDEVICEMODE)(void (*)(void))lpfnOld)(hDlg, hDriver, printerInfo.szDevice, printerInfo.pszPort);
+            /* Such a driver keeps what the user confirmed itself, for its next device context. */
+            bChanged = TRUE;
+        }
     }
     FreeLibrary(hDriver);
+    return bChanged;
 }

@@ -11,7 +11,29 @@ static void SELECTCURRENTDEVICE(HWND hDlg)
 {
     LRESULT lFound = SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_FINDSTRING, (WPARAM)-1,
                                         (LPARAM)(LPSTR)printerInfo.szDevice);
+    /* Without a current printer the empty name would begin every entry: nothing is highlighted. */
+    if (!printerInfo.szDevice[0])
+        lFound = LB_ERR;
     SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_SETCURSEL, (WPARAM)lFound, 0);
+}
+
+/* Fills the Installed list with the key names of [devices]. */
+static void FILLINSTALLED(HWND hDlg)
+{
+    char szValue[2];
+    SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_RESETCONTENT, 0, 0);
+    memset(szDevicesList, 0, sizeof szDevicesList);
+    int nRead = GetProfileString("devices", NULL, "", szDevicesList, sizeof szDevicesList);
+    LPSTR lpLast = NULL;
+    for (LPSTR p = szDevicesList; *p && p < szDevicesList + sizeof szDevicesList; p += lstrlen(p) + 1)
+        lpLast = p;
+    /* A list that did not fit ends in a cut name, which names no printer and is left out. A
+       whole name that happens to end there still is a key of [devices] with a value. */
+    if (lpLast && nRead == (int)sizeof szDevicesList - 2 &&
+        GetProfileString("devices", lpLast, "", szValue, sizeof szValue) <= 0)
+        *lpLast = '\0';
+    for (LPSTR p = szDevicesList; *p && p < szDevicesList + sizeof szDevicesList; p += lstrlen(p) + 1)
+        SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_ADDSTRING, 0, (LPARAM)p);
 }
 
 static void POSTPRINTERCHANGE(HWND hDlg)
@@ -50,11 +72,7 @@ static void INITMAIN(HWND hDlg)
     AppendMenu(hMenu, MF_SEPARATOR, 0, NULL);
     AppendMenu(hMenu, MF_STRING, IDM_ABOUT, "A&bout ...");
 
-    SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_RESETCONTENT, 0, 0);
-    memset(szDevicesList, 0, sizeof szDevicesList);
-    GetProfileString("devices", NULL, "", szDevicesList, sizeof szDevicesList);
-    for (LPSTR p = szDevicesList; *p && p < szDevicesList + sizeof szDevicesList; p += lstrlen(p) + 1)
-        SendDlgItemMessage(hDlg, IDC_INSTALLED, LB_ADDSTRING, 0, (LPARAM)p);
+    FILLINSTALLED(hDlg);
     SELECTCURRENTDEVICE(hDlg);
 
     EnableWindow(GetDlgItem(hDlg, IDC_SETUP), printerInfo.nLevel >= 2);
@@ -83,6 +101,9 @@ static void PRINTCOMMAND(HWND hDlg, int16_t bAll)
     GetDlgItemText(hDlg, IDC_QUEUE, szFileName, MAX_FILENAME + 1);
     if (!szFileName[0])
         SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NOFILE, (LPSTR)szFileName);
+    else if (GetWindowTextLength(GetDlgItem(hDlg, IDC_QUEUE)) > MAX_FILENAME)
+        /* A typed name that does not fit is refused, never cut into the name of another file. */
+        SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_NAMETOOLONG);
     else if (!SETPRFILE(hDlg, hInstMain, szFileName, bAll))
         SHOWMESSAGE(GetActiveWindow(), MB_ICONEXCLAMATION, IDS_CANTPRINT, (LPSTR)szFileName);
 
@@ -143,6 +164,29 @@ static void DEFAULTCOMMAND(HWND hDlg)
     SELECTCURRENTDEVICE(hDlg);
     printerInfo.bUseDefault = 1;
     POSTPRINTERCHANGE(hDlg);
+}
+
+static void SETUPCOMMAND(HWND hDlg)
+{
+    /* What the user confirms is used from the next print on: the printer's device context and the
+       layout are made again at once, not only at the next pick or Default. */
+    if (!GETPRINTERINITDATA(hDlg))
+        return;
+    HDC hdcOld = printerInfo.hdcPrinter;
+    if (REOPENPRINTERDC() == hdcOld)
+        return;
+    /* The chosen font's sizes are in the device units they were listed in: at another resolution
+       they no longer mean that size, and the font follows the printer's own until the user
+       chooses again. */
+    if (GetDeviceCaps(printerInfo.hdcPrinter, LOGPIXELSX) != layout.nLogPixelsX ||
+        GetDeviceCaps(printerInfo.hdcPrinter, LOGPIXELSY) != layout.nLogPixelsY)
+        fontChoice.bNoFontChosen = 1;
+    BOOL bDeviceFont = printerInfo.bUseDefault || fontChoice.bNoFontChosen;
+    if (bDeviceFont)
+        SHOWFACE(hDlg);
+    SETUPPAGE(printerInfo.hdcPrinter);
+    if (!bDeviceFont)
+        SetDlgItemText(hDlg, IDC_FACE, fontChoice.szFace);
 }
 
 static void ABOUTCOMMAND(HWND hDlg, LPCSTR lpTemplate)
@@ -215,7 +259,7 @@ static BOOL MAINCOMMAND(HWND hDlg, WPARAM wParam, LPARAM lParam)
         DEFAULTCOMMAND(hDlg);
         return FALSE;
     case IDC_SETUP:
-        GETPRINTERINITDATA(hDlg);
+        SETUPCOMMAND(hDlg);
         return FALSE;
     case IDC_FONTS:
         FONTSCOMMAND(hDlg);

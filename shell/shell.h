@@ -59,6 +59,7 @@ extern int32_t lQueueCurrent;
 #define IDS_OUTOFMEMORY 3066
 #define IDS_UNKNOWNERROR 3067
 #define IDS_NAMETOOLONG 3069
+#define IDS_NOROOM 3070
 
 /* The longest file name the queue and szFileName take. */
 #define MAX_FILENAME 149

@@ -10,15 +10,51 @@ char szFileName[151];
 
 #define HANDOFF_BYTES 300
 
+/* The name as the running copy must see it: copies of the program do not share a current
+   directory here, so a relative name is made absolute against this copy's. NAME_OK with the name
+   in lpOut (an empty text stays empty), NAME_TOOLONG when it is longer than the queue takes,
+   NAME_UNKNOWN when this copy's directory cannot be told. */
+#define NAME_UNKNOWN 0
+#define NAME_OK 1
+#define NAME_TOOLONG 2
+
+static int16_t ABSOLUTENAME(LPCSTR lpName, LPSTR lpOut, int nSize)
+{
+    lpOut[0] = '\0';
+    if (!lpName || !lpName[0])
+        return NAME_OK;
+    DWORD dwLength = GetFullPathName(lpName, (DWORD)nSize, lpOut, NULL);
+    if (dwLength == 0)
+        return NAME_UNKNOWN;
+    if (dwLength >= (DWORD)nSize || lstrlen(lpOut) > MAX_FILENAME)
+        return NAME_TOOLONG;
+    return NAME_OK;
+}
+
 /* Gives the command line to the copy that is already running, and brings it to the front.
    FALSE when that copy shows no main dialog (not yet, or it does not answer): the text would be
    lost, so this copy then runs as a first copy itself. */
 static BOOL HANDOFF(LPSTR lpCmdLine)
 {
+    char szName[HANDOFF_BYTES];
     HWND hwnd = FindWindow(NULL, "Print File");
     if (!hwnd)
         return FALSE;
     ShowWindow(hwnd, SW_SHOWNORMAL);
+
+    switch (ABSOLUTENAME(lpCmdLine, szName, sizeof szName)) {
+    case NAME_UNKNOWN:
+        /* Sent as it is, the name could open another file of the same name there. */
+        MessageBeep(0);
+        SetActiveWindow(hwnd);
+        return TRUE;
+    case NAME_TOOLONG:
+        /* Refused by the running copy in its own box, as a long name is; never cut into the name
+           of some other file. Posted, so that this copy does not wait on the box. */
+        PostMessage(hwnd, WM_COMMAND, ID_NAMETOOLONG, 0);
+        SetActiveWindow(hwnd);
+        return TRUE;
+    }
 
     HGLOBAL hBlock = GlobalAlloc(GMEM_NOT_BANKED | GMEM_ZEROINIT, HANDOFF_BYTES);
     if (!hBlock) {
@@ -32,9 +68,7 @@ static BOOL HANDOFF(LPSTR lpCmdLine)
         GlobalFree(hBlock);
         return TRUE;
     }
-    /* Never past the block: a longer text arrives cut, and the receiver refuses it as too long. */
-    if (lpCmdLine)
-        lstrcpyn(lpBlock, lpCmdLine, HANDOFF_BYTES);
+    lstrcpy(lpBlock, szName);
     SendMessage(hwnd, WM_COMMAND, ID_HANDOFF, (LPARAM)lpBlock);
     GlobalUnlock(hBlock);
     GlobalFree(hBlock);

@@ -72,6 +72,42 @@ uint32_t ConvertPixel(uint32_t v, const Surface* src, const DC& sdc, const Surfa
     return v;
 }
 
+// The source pixels along one axis that land on destination pixel i when sn source pixels are
+// stretched over dn: those whose centres fall inside it ([first, last), several when shrinking),
+// and the one at its centre (kept).
+struct Span {
+    int first, last, kept;
+};
+Span SourceSpan(int i, int dn, int sn, bool flip) {
+    int kept = static_cast<int>((2LL * i + 1) * sn / (2LL * dn));
+    int first = kept, last = kept + 1;
+    if (dn < sn) {
+        // Source j lands on floor((2j + 1) * dn / (2 * sn)); the first j landing on i or later:
+        auto start = [&](long long k) {
+            long long a = 2 * k * sn - dn, b = 2LL * dn;
+            return static_cast<int>(a <= 0 ? 0 : (a + b - 1) / b);
+        };
+        first = start(i);
+        last = start(i + 1LL);
+    }
+    if (flip) return {sn - last, sn - first, sn - 1 - kept};
+    return {first, last, kept};
+}
+
+// AND (BLACKONWHITE) or OR (WHITEONBLACK) of the source pixels of r that lie inside the surface;
+// false when none does.
+bool Combine(const Surface& s, int mode, RECT r, uint32_t& out) {
+    r = IntersectRects(r, {0, 0, s.w, s.h});
+    if (IsEmpty(r)) return false;
+    uint32_t v = mode == WHITEONBLACK ? 0u : 0xFFFFFFu;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* row = s.px.data() + static_cast<size_t>(y) * s.w;
+        for (int x = r.left; x < r.right; ++x) v = mode == WHITEONBLACK ? (v | row[x]) : (v & row[x]);
+    }
+    out = v;
+    return true;
+}
+
 BOOL Transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop) {
     DC* dst = LookupDC(hdst);
     if (!dst) return FALSE;
@@ -108,19 +144,29 @@ BOOL Transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
         copy = std::make_unique<Surface>(*st.s);
         from = copy.get();
     }
-    auto src_index = [](int i, int dn, int sn, bool flip) {
-        int k = static_cast<int>((2LL * i + 1) * sn / (2LL * dn));
-        return flip ? sn - 1 - k : k;
-    };
+    // A shrink in BLACKONWHITE or WHITEONBLACK mode combines every source pixel that falls on a
+    // destination pixel; otherwise each destination pixel takes the one source pixel at its centre.
+    int mode = dst->st.stretch_mode;
+    bool combine = mode != COLORONCOLOR && (adw < asw || adh < ash);
     for (int yy = dst_box.top; yy < dst_box.bottom; ++yy) {
-        int syy = stp + src_index(yy - dtp, adh, ash, flipy);
-        if (syy < 0 || syy >= from->h) continue;
-        const uint32_t* srow = from->px.data() + static_cast<size_t>(syy) * from->w;
+        Span rows = SourceSpan(yy - dtp, adh, ash, flipy);
+        int syy = stp + rows.kept;
+        if (!combine && (syy < 0 || syy >= from->h)) continue;
+        const uint32_t* srow = from->px.data() + static_cast<size_t>(std::clamp(syy, 0, from->h - 1)) * from->w;
         uint32_t* drow = dt.s->px.data() + static_cast<size_t>(yy) * dt.s->w;
         for (int xx = dst_box.left; xx < dst_box.right; ++xx) {
-            int sxx = sl + src_index(xx - dl, adw, asw, flipx);
-            if (sxx < 0 || sxx >= from->w || !InClip(dt, xx, yy)) continue;
-            uint32_t v = ConvertPixel(srow[sxx], from, *src, dt.s, *dst);
+            if (!InClip(dt, xx, yy)) continue;
+            Span cols = SourceSpan(xx - dl, adw, asw, flipx);
+            uint32_t raw;
+            if (combine) {
+                if (!Combine(*from, mode, {sl + cols.first, stp + rows.first, sl + cols.last, stp + rows.last}, raw))
+                    continue;
+            } else {
+                int sxx = sl + cols.kept;
+                if (sxx < 0 || sxx >= from->w) continue;
+                raw = srow[sxx];
+            }
+            uint32_t v = ConvertPixel(raw, from, *src, dt.s, *dst);
             uint32_t p = pat.null ? 0 : pat.At(xx, yy);
             drow[xx] = code == 0xCC ? v : Rop3(code, p, v, drow[xx]);
         }

@@ -78,6 +78,7 @@ struct DCState {
     COLORREF bk = RGB(255, 255, 255);
     int bk_mode = OPAQUE;
     int rop2 = R2_COPYPEN;
+    int stretch_mode = BLACKONWHITE;
     UINT align = TA_LEFT | TA_TOP | TA_NOUPDATECP;
     POINT cur{0, 0};
     int map_mode = MM_TEXT;

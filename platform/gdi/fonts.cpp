@@ -231,6 +231,19 @@ std::shared_ptr<ScreenFont> Realize(const LOGFONT& lf0) {
                                                             : Family::Sans;
     // Heights: negative is the character height (em), positive the cell height, 0 the default.
     int height = lf.lfHeight == 0 ? 12 : lf.lfHeight;
+    // The System font is one bold bitmap face 16 pixels high (ascent 13, descent 3, average width
+    // 7, as on a VGA display): the 10-point bold bitmap Helvetica has those very metrics. Requests
+    // near its size get it whatever weight they ask for.
+    bool system_face = face.empty() || Lower(face) == "system";
+    if (system_face && (lf.lfHeight == 0 || (height >= 14 && height <= 18) || (height <= -13 && height >= -15))) {
+        std::string file = std::string(kBitmapDir) + (italic ? "helvBO10.pcf.gz" : "helvB10.pcf.gz");
+        FT_Face f = nullptr;
+        if (FT_New_Face(lib, file.c_str(), 0, &f) == 0) {
+            if (f->num_fixed_sizes > 0) FT_Select_Size(f, 0);
+            int em = f->num_fixed_sizes > 0 ? static_cast<int>((f->available_sizes[0].y_ppem + 32) >> 6) : 13;
+            return std::make_shared<FtFont>(f, true, lf, "System", Family::Sans, em);
+        }
+    }
     bool sans_bitmap = face.empty() || (alias && alias->bitmap_8pt);
     if (sans_bitmap && ((height < 0 && -height >= 10 && -height <= 12) || (height > 0 && height >= 11 && height <= 13))) {
         std::string file = std::string(kBitmapDir) + "helv" + (bold ? "B" : "") + (italic ? "O" : (bold ? "" : "R")) + "08.pcf.gz";

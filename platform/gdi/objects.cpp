@@ -64,8 +64,11 @@ void EnsureStockObjects() {
     g_stock[OEM_FIXED_FONT] = StockFontObj(StockFont("Terminal", 12, FIXED_PITCH | FF_MODERN));
     g_stock[ANSI_FIXED_FONT] = StockFontObj(StockFont("Courier", 13, FIXED_PITCH | FF_MODERN));
     g_stock[ANSI_VAR_FONT] = StockFontObj(StockFont("Helv", 12, VARIABLE_PITCH | FF_SWISS));
-    g_stock[SYSTEM_FONT] = StockFontObj(StockFont("System", 12, VARIABLE_PITCH | FF_SWISS));
-    g_stock[DEVICE_DEFAULT_FONT] = StockFontObj(StockFont("System", 12, VARIABLE_PITCH | FF_SWISS));
+    // The System font of a VGA display: bold, 16 pixels high.
+    LOGFONT system = StockFont("System", 16, VARIABLE_PITCH | FF_SWISS);
+    system.lfWeight = FW_BOLD;
+    g_stock[SYSTEM_FONT] = StockFontObj(system);
+    g_stock[DEVICE_DEFAULT_FONT] = StockFontObj(system);
     g_stock[SYSTEM_FIXED_FONT] = StockFontObj(StockFont("Courier", 13, FIXED_PITCH | FF_MODERN));
     auto pal = std::make_unique<GdiObj>();
     pal->kind = ObjKind::Palette;

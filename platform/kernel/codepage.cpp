@@ -155,6 +155,25 @@ std::string EncodeAnsi(std::u32string_view s) {
     return out;
 }
 
+size_t IncompleteTail(std::string_view s) {
+    if (Is1252()) return 0;
+    // The last lead byte within a character's length of the end, and what may follow it.
+    for (size_t k = 1; k <= 3 && k <= s.size(); ++k) {
+        auto c = static_cast<unsigned char>(s[s.size() - k]);
+        if (c >= 0x80 && c <= 0xBF) continue;
+        size_t need = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (need <= k) return 0;
+        unsigned lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        unsigned hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        for (size_t i = 1; i < k; ++i) {
+            auto b = static_cast<unsigned char>(s[s.size() - k + i]);
+            if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return 0;
+        }
+        return k;
+    }
+    return 0;
+}
+
 size_t CutLength(std::string_view s, size_t max) {
     if (s.size() <= max) return s.size();
     size_t at = 0;

@@ -45,6 +45,10 @@ std::string EncodeAnsi(std::u32string_view s);
 // The longest prefix of s, at most max bytes, that does not cut a character in two.
 size_t CutLength(std::string_view s, size_t max);
 
+// How many bytes at the end of s begin a character that s does not finish (0 to 3): a valid
+// UTF-8 lead byte and continuation bytes that fit it, but fewer than it needs. 0 in Windows-1252.
+size_t IncompleteTail(std::string_view s);
+
 // Case mapping of one character that keeps its encoded length (for in-place AnsiLower/Upper).
 char32_t LowerChar(char32_t c);
 char32_t UpperChar(char32_t c);

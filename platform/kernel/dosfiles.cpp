@@ -1,7 +1,10 @@
-// DOS-style name resolution: exact name first, else a unique case-insensitive match per component.
+// DOS-style name resolution: the name as given when it exists, else with both separators and a
+// unique case-insensitive match per component.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -59,6 +62,9 @@ std::optional<std::string> UniqueMatch(const std::string& dir, std::string_view 
 // Resolves every component of `name`; the last one only when `create` is false.
 std::optional<std::string> Resolve(std::string_view name, bool create) {
     if (name.empty()) return std::nullopt;
+    // A Linux name may hold a backslash: a name that exists as given is that file.
+    std::string given(name);
+    if (Exists(given) && (!create || given.back() != '/')) return given;
     std::string path = Slashes(name);
     if (!create && Exists(path)) return path;
     std::string done = path[0] == '/' ? "/" : "";
@@ -133,4 +139,28 @@ BOOL ResolveDosPath(LPCSTR name, LPSTR out, int size) {
     if (!path || path->size() + 1 > static_cast<size_t>(size)) return FALSE;
     std::memcpy(out, path->c_str(), path->size() + 1);
     return TRUE;
+}
+
+DWORD GetFullPathName(LPCSTR name, DWORD size, LPSTR out, LPSTR FAR* filePart) {
+    if (!name || !*name) return 0;
+    std::string full;
+    if (name[0] == '/' || name[0] == '\\') {
+        full = name;
+    } else {
+        std::vector<char> cwd(256);
+        while (!::getcwd(cwd.data(), cwd.size())) {
+            if (errno != ERANGE || cwd.size() > (1u << 20)) return 0;
+            cwd.resize(cwd.size() * 2);
+        }
+        full = cwd.data();
+        if (full.empty() || full.back() != '/') full += '/';
+        full += name;
+    }
+    if (!out || full.size() + 1 > size) return static_cast<DWORD>(full.size() + 1);
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    if (filePart) {
+        size_t slash = full.find_last_of("/\\");
+        *filePart = out + (slash == std::string::npos ? 0 : slash + 1);
+    }
+    return static_cast<DWORD>(full.size());
 }

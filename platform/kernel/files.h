@@ -7,9 +7,10 @@
 
 namespace kernel {
 
-// The real path of an existing file or directory named DOS-style: `\` and `/` both separate; the
-// exact name is taken when it exists; otherwise each component must match exactly one entry of
-// its directory with case ignored. nullopt when nothing (or more than one thing) matches.
+// The real path of an existing file or directory named DOS-style: a name that exists as given is
+// taken as it is (a Linux name may hold a `\`); otherwise `\` and `/` both separate, the exact
+// name is taken when it exists, and else each component must match exactly one entry of its
+// directory with case ignored. nullopt when nothing (or more than one thing) matches.
 std::optional<std::string> ResolveDosName(std::string_view name);
 
 // For a file about to be created: the directories are resolved as above, the last component is

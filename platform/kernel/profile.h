@@ -7,6 +7,7 @@
 // The first section of a name is the one used, and within it the first entry of a key.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ std::string_view DefaultProfile();
 // WIN.INI's directory: $WINDIR, else ${XDG_CONFIG_HOME:-$HOME/.config}/ostrel.
 std::string ProfileDirectory();
 // The profile's current text: the file when it exists (resolved DOS-style), else the default.
+// A WIN.INI that is not a plain file (a FIFO, a device, also behind a link), is too large or
+// cannot be read is not used: the text is empty, and the reason is told once (see below).
+// A leading UTF-8 byte order mark is not part of the text.
 std::string CurrentText();
+
+// Who else tells the user why WIN.INI is not used (USER shows a message box). The reason also
+// goes to stderr and into the event log as {"type":"profile","text":...}.
+void SetProblemHandler(std::function<void(const std::string& why)> handler);
 
 }  // namespace kernel::profile

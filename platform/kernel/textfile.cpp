@@ -1,5 +1,6 @@
 // The C runtime's text mode for the program's file reading: CR LF reads as LF, Ctrl+Z ends the
-// file, and a failed read is told apart from the end of the file. Streamed in small blocks.
+// file, a failed read is told apart from the end of the file, and a line cut by the room given
+// never ends inside a character of the code page. Streamed in small blocks.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/codepage.h"
 #include "kernel/files.h"
 #include "win/kernel.h"
 
@@ -20,7 +22,9 @@ struct TEXTFILE {
     bool text = true;
     bool eof = false;    // no more characters: the end of the file or a Ctrl+Z
     bool error = false;  // a read failed
-    unsigned char buf[16384];
+    static constexpr size_t kBlock = 16384;
+    // A block, and room before it for the bytes of a character handed back (HandBack).
+    unsigned char buf[kBlock + 4];
     size_t pos = 0, len = 0;
 };
 
@@ -30,7 +34,7 @@ namespace {
 bool Fill(TEXTFILE* f) {
     if (f->eof || f->error) return false;
     for (;;) {
-        ssize_t n = ::read(f->fd, f->buf, sizeof f->buf);
+        ssize_t n = ::read(f->fd, f->buf, TEXTFILE::kBlock);
         if (n > 0) {
             f->pos = 0;
             f->len = static_cast<size_t>(n);
@@ -94,6 +98,16 @@ size_t PlainRun(const unsigned char* s, size_t n) {
     return i;
 }
 
+// Puts the last k bytes a read took back in front of what is still unread. They are the start
+// of a character, so text mode passed them unchanged; they may have come from the block before.
+void HandBack(TEXTFILE* f, const char* bytes, size_t k) {
+    size_t rest = f->len - f->pos;
+    std::memmove(f->buf + k, f->buf + f->pos, rest);
+    std::memcpy(f->buf, bytes, k);
+    f->pos = 0;
+    f->len = rest + k;
+}
+
 // Binary mode: the run before the next line feed.
 size_t LineRun(const unsigned char* s, size_t n) {
     const void* lf = std::memchr(s, '\n', n);
@@ -141,6 +155,15 @@ LPSTR TextGets(LPSTR buf, int size, TEXTFILE* f) {
         if (c < 0) break;
         buf[n++] = static_cast<char>(c);
         if (c == '\n') break;
+    }
+    // A piece that filled the room stops before a character that would not fit whole; the piece
+    // keeps it when it is all the piece holds.
+    if (n > 0 && n == room && buf[n - 1] != '\n') {
+        size_t k = kernel::IncompleteTail(std::string_view(buf, n));
+        if (k > 0 && k < n) {
+            n -= k;
+            HandBack(f, buf + n, k);
+        }
     }
     buf[n] = 0;
     return n > 0 ? buf : nullptr;

@@ -1,16 +1,22 @@
 // GetProfileString/GetProfileInt/WriteProfileString over the user's WIN.INI file.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "kernel/codepage.h"
+#include "kernel/eventlog.h"
 #include "kernel/files.h"
 #include "kernel/profile.h"
 #include "win/kernel.h"
@@ -18,36 +24,147 @@
 namespace kernel::profile {
 namespace {
 
-// A WIN.INI larger than this is not a profile; only its start is read and it is never rewritten.
-constexpr size_t kMaxFile = 4 << 20;
+// No real profile comes near this; a larger "WIN.INI" is refused rather than read.
+constexpr size_t kMaxFile = 1 << 20;
+// How long a writer waits for another one before it gives up (and writes nothing).
+constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::optional<std::string> ProfilePath() { return ResolveDosName(ProfileDirectory() + "/WIN.INI"); }
 
-// The file's text; nullopt when it cannot be read. *whole tells whether all of it was read.
-std::optional<std::string> ReadFile(const std::string& path, bool* whole) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+struct Problems {
+    std::mutex mutex;
+    std::set<std::string> told;
+    std::function<void(const std::string&)> handler;
+};
+
+Problems& problems() {
+    static auto* p = new Problems;
+    return *p;
+}
+
+// Says once per process and reason why WIN.INI is not used: on stderr, in the event log, and to
+// the handler (USER's box).
+void Report(const std::string& why) {
+    std::function<void(const std::string&)> handler;
+    {
+        Problems& p = problems();
+        std::lock_guard lock(p.mutex);
+        if (!p.told.insert(why).second) return;
+        handler = p.handler;
+    }
+    json::Value e = json::Value::object();
+    e["type"] = "profile";
+    e["text"] = why;
+    LogEvent(std::move(e));
+    std::fprintf(stderr, "win: %s\n", why.c_str());
+    if (handler) handler(why);
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a plain file";
+}
+
+std::string Unused(const std::string& path, const std::string& what) {
+    return "The profile " + path + " " + what +
+           ": it was not read, and programs run without its settings (printers, ports, colours). "
+           "Replace it with a plain text file.";
+}
+
+// The text of a WIN.INI, without a UTF-8 byte order mark (*bom tells whether it had one).
+// Only a plain file of sane size is read: a FIFO or a device (also behind a link) would hang the
+// reader or never end. nullopt and *why when the file must not be used.
+std::optional<std::string> ReadFile(const std::string& path, bool* bom, std::string* why) {
+    *bom = false;
+    struct stat st;
+    // Looked at before it is opened: opening some devices already does something.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *why = Unused(path, std::string("is ") + KindOf(st.st_mode) + ", not a file");
+        return std::nullopt;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *why = Unused(path, std::string("cannot be opened (") + std::strerror(errno) + ")");
+        return std::nullopt;
+    }
+    if (::fstat(fd, &st) != 0) {
+        *why = Unused(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = Unused(path, std::string("is ") + KindOf(st.st_mode) + ", not a file");
+        ::close(fd);
+        return std::nullopt;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(kMaxFile >> 20) + " MB";
+    if (static_cast<unsigned long long>(st.st_size) > kMaxFile) {
+        *why = Unused(path, tooLarge);
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string text;
     char buf[8192];
-    *whole = true;
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            *why = Unused(path, std::string("cannot be read (") + std::strerror(errno) + ")");
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
         if (text.size() + static_cast<size_t>(n) > kMaxFile) {
-            text.append(buf, kMaxFile - text.size());
-            *whole = false;
-            break;
+            *why = Unused(path, tooLarge);
+            ::close(fd);
+            return std::nullopt;
         }
         text.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
+    if (text.starts_with(kBom)) {
+        text.erase(0, kBom.size());
+        *bom = true;
+    }
     return text;
 }
+
+// Writers of one profile directory take turns: read, change and rename happen under this lock,
+// so that no writer renames a text over another one's change. The lock is on the directory
+// itself (no lock file beside WIN.INI) and ends with the process.
+class WriterLock {
+public:
+    explicit WriterLock(const std::string& dir) {
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        auto until = std::chrono::steady_clock::now() + kLockWait;
+        auto pause = std::chrono::microseconds(200);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(10));
+        }
+        held_ = true;
+    }
+    ~WriterLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 bool MakeDirectories(const std::string& dir) {
     if (dir.empty()) return false;
@@ -93,12 +210,19 @@ std::string ProfileDirectory() {
 
 std::string CurrentText() {
     auto path = ProfilePath();
-    bool whole;
-    if (path) {
-        if (auto text = ReadFile(*path, &whole)) return *text;
-        return "";  // a WIN.INI that exists but cannot be read is an empty profile
-    }
-    return std::string(DefaultProfile());
+    if (!path) return std::string(DefaultProfile());
+    bool bom;
+    std::string why;
+    if (auto text = ReadFile(*path, &bom, &why)) return *text;
+    // Not the built-in profile either: the user set up a WIN.INI, and is told why it is not used.
+    Report(why);
+    return "";
+}
+
+void SetProblemHandler(std::function<void(const std::string& why)> handler) {
+    Problems& p = problems();
+    std::lock_guard lock(p.mutex);
+    p.handler = std::move(handler);
 }
 
 }  // namespace kernel::profile
@@ -173,18 +297,28 @@ BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value) {
     if (std::strpbrk(app, "]\r\n") || (key && std::strpbrk(key, "=\r\n")) || profile::HasLineBreak(value)) return FALSE;
     if (key && !*key) return FALSE;
     std::string dir = profile::ProfileDirectory();
+    std::string real = ResolveDosNameForCreate(dir).value_or(dir);
+    if (!profile::MakeDirectories(real)) return FALSE;
+    profile::WriterLock lock(real);
+    if (!lock.held()) return FALSE;
     std::string path;
     std::string text;
-    if (auto existing = ResolveDosName(dir + "/WIN.INI")) {
+    bool bom = false;
+    if (auto existing = ResolveDosName(real + "/WIN.INI")) {
         path = *existing;
-        bool whole;
-        auto t = profile::ReadFile(*existing, &whole);
-        if (!t || !whole) return FALSE;
+        std::string why;
+        auto t = profile::ReadFile(*existing, &bom, &why);
+        if (!t) {
+            profile::Report(why);
+            return FALSE;
+        }
         text = std::move(*t);
     } else {
-        if (!profile::MakeDirectories(ResolveDosNameForCreate(dir).value_or(dir))) return FALSE;
-        path = ResolveDosNameForCreate(dir).value_or(dir) + "/WIN.INI";
+        path = real + "/WIN.INI";
         text = std::string(profile::DefaultProfile());
     }
-    return profile::WriteAtomically(path, profile::SetValue(text, app, key, value)) ? TRUE : FALSE;
+    // A file saved with a byte order mark keeps it.
+    std::string out = profile::SetValue(text, app, key, value);
+    if (bom) out.insert(0, profile::kBom);
+    return profile::WriteAtomically(path, out) ? TRUE : FALSE;
 }

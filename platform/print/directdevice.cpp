@@ -45,6 +45,7 @@ int DirectDevice::Code(OutputStream& out) const { return out.ok() ? SP_ERROR : o
 
 int DirectDevice::StartOutput(OutputStream& out, const std::string& title) {
     writer_ = make_(settings_);
+    writer_->copies = std::max(1, DocumentCopies());
     page_.clear();
     page_open_ = false;
     if (!writer_->Start(out, title)) return Code(out);

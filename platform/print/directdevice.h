@@ -59,6 +59,8 @@ public:
     DocumentFonts fonts;
     const PageSettings settings;
     const PageFrame frame;
+    // How many times the document holds its pages, collated: every page, then every page again.
+    int copies = 1;
 };
 
 std::unique_ptr<DocumentWriter> MakePdfWriter(const PageSettings& settings);

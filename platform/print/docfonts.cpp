@@ -136,9 +136,12 @@ DocumentFont& DocumentFonts::For(const ScalableFont& font) {
         f->glyph_code.assign(glyphs, -1);
         f->subfonts.emplace_back();
         f->subfonts[0].fill(-1);
+        f->subfont_chars.emplace_back();
+        f->subfont_chars[0].fill(0);
         for (unsigned c = 0x20; c < 0x7F; ++c) {
             unsigned gid = f->ascii_glyph[c];
             f->subfonts[0][c] = static_cast<int32_t>(gid);
+            f->subfont_chars[0][c] = c;
             if (gid >= glyphs) continue;
             if (f->glyph_code[gid] < 0) f->glyph_code[gid] = static_cast<int32_t>(c);
             if (!f->unicode[gid]) f->unicode[gid] = c;
@@ -153,7 +156,13 @@ DocumentFont& DocumentFonts::For(const ScalableFont& font) {
 unsigned DocumentFont::CodeOf(unsigned gid, uint32_t code) {
     if (gid >= glyph_code.size()) gid = 0;
     Use(gid, code);
-    if (glyph_code[gid] >= 0) return static_cast<unsigned>(glyph_code[gid]);
+    int32_t first = glyph_code[gid];
+    uint64_t key = (static_cast<uint64_t>(gid) << 32) | code;
+    if (first >= 0) {
+        if (code == 0 || subfont_chars[static_cast<size_t>(first) >> 8][static_cast<size_t>(first) & 0xFF] == code)
+            return static_cast<unsigned>(first);
+        if (auto it = other_codes_.find(key); it != other_codes_.end()) return it->second;
+    }
     // Subfont 0's free codes: the upper half, then the controls; later subfonts use all but 0.
     auto next_free = [](const std::array<int32_t, 256>& sub, bool first) -> int {
         if (first) {
@@ -172,12 +181,44 @@ unsigned DocumentFont::CodeOf(unsigned gid, uint32_t code) {
     if (c < 0) {
         subfonts.emplace_back();
         subfonts.back().fill(-1);
+        subfont_chars.emplace_back();
+        subfont_chars.back().fill(0);
         s = subfonts.size() - 1;
         c = 1;
     }
     subfonts[s][static_cast<size_t>(c)] = static_cast<int32_t>(gid);
-    glyph_code[gid] = static_cast<int32_t>((s << 8) | static_cast<unsigned>(c));
-    return static_cast<unsigned>(glyph_code[gid]);
+    subfont_chars[s][static_cast<size_t>(c)] = code;
+    auto assigned = static_cast<uint32_t>((s << 8) | static_cast<unsigned>(c));
+    if (first < 0) glyph_code[gid] = static_cast<int32_t>(assigned);
+    else other_codes_[key] = assigned;
+    return assigned;
+}
+
+std::string DocumentFont::CodeName(size_t sub, int code, bool any_name) const {
+    auto g = static_cast<unsigned>(subfonts[sub][static_cast<size_t>(code)]);
+    uint32_t u = subfont_chars[sub][static_cast<size_t>(code)];
+    int32_t first = glyph_code[g];
+    bool own = first < 0 || u == 0 || subfont_chars[static_cast<size_t>(first) >> 8][static_cast<size_t>(first) & 0xFF] == u;
+    // The .notdef stands for characters the face lacks: each code is named after its own.
+    if (u == 0 || (g != 0 && (own || !any_name))) return GlyphName(g);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, u < 0x10000 ? "uni%04X" : "u%X", u);
+    return buf;
+}
+
+unsigned DocumentFont::CidOf(unsigned gid, uint32_t code) {
+    if (gid >= used.size()) gid = 0;
+    Use(gid, code);
+    if (code == 0 || unicode[gid] == code) return gid;
+    // Past the glyphs of an OpenType font a code draws its .notdef, which is right only for it.
+    if (kind == Kind::OpenType && gid != 0) return gid;
+    uint64_t key = (static_cast<uint64_t>(gid) << 32) | code;
+    if (auto it = other_codes_.find(key); it != other_codes_.end()) return it->second;
+    size_t cid = used.size() + extra_cids.size();
+    if (cid > 0xFFFF) return gid;
+    extra_cids.push_back({gid, code});
+    other_codes_[key] = static_cast<uint32_t>(cid);
+    return static_cast<unsigned>(cid);
 }
 
 void DocumentFont::LoadBox(unsigned gid) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "print/fonts.h"
@@ -44,12 +45,30 @@ struct DocumentFont {
     }
 
     // One-byte codes for resident and outline fonts. Subfont 0 keeps printable ASCII at its own
-    // codes; other glyphs get the next free code. Returns (subfont << 8) | code.
+    // codes; other glyphs get the next free code. A glyph drawn for another character than the
+    // one its code stands for (characters the face lacks all share glyph 0) gets another code,
+    // so that the text read back is the text drawn. Returns (subfont << 8) | code.
     unsigned CodeOf(unsigned gid, uint32_t code);
-    std::vector<std::array<int32_t, 256>> subfonts;  // code -> glyph, -1 free
-    std::vector<int32_t> glyph_code;                  // glyph -> (subfont << 8 | code), -1 none
-    unsigned ascii_glyph[128] = {};                   // printable ASCII -> glyph
-    std::string GlyphName(unsigned gid) const;        // for encodings: the face's own, or uniXXXX
+    std::vector<std::array<int32_t, 256>> subfonts;       // code -> glyph, -1 free
+    std::vector<std::array<uint32_t, 256>> subfont_chars;  // code -> the character it stands for
+    std::vector<int32_t> glyph_code;                       // glyph -> its first code, -1 none
+    unsigned ascii_glyph[128] = {};                        // printable ASCII -> glyph
+    std::string GlyphName(unsigned gid) const;             // for encodings: the face's own, or uniXXXX
+    // The name a code of a subfont is written with: its glyph's, or uniXXXX of its character for
+    // a code of the .notdef, and for a code that stands for another character than its glyph's
+    // first one when `any_name` (outline fonts, whose names are theirs to choose).
+    std::string CodeName(size_t sub, int code, bool any_name) const;
+
+    // Two-byte codes of fonts addressed by glyph number: the glyph number itself, or for a
+    // glyph drawn for another character than its first, a code past the face's glyphs (none for
+    // an OpenType font whose glyphs other than the .notdef cannot have a second code).
+    unsigned CidOf(unsigned gid, uint32_t code);
+    struct ExtraCode {
+        unsigned gid;
+        uint32_t code;
+    };
+    std::vector<ExtraCode> extra_cids;  // code = glyph count + index
+    unsigned GlyphCount() const { return static_cast<unsigned>(used.size()); }
 
     // The box around a glyph's ink, font units from its origin (y up); looked up once.
     struct Box {
@@ -70,6 +89,8 @@ struct DocumentFont {
 
 private:
     void LoadBox(unsigned gid);
+    // Second and later codes of glyphs: (glyph << 32 | character) -> code.
+    std::unordered_map<uint64_t, uint32_t> other_codes_;
 };
 
 class DocumentFonts {

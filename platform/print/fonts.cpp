@@ -297,7 +297,10 @@ double ScalableFont::LookUp(uint32_t code, unsigned* glyph) const {
         if (cache_.empty()) cache_.resize(kCachedCodes);
         Cached& c = cache_[code];
         if (c.advance < 0) {
-            c.glyph = FT_Get_Char_Index(face_, code);
+            // A control character (a tab drawn as text, a form feed) prints as a blank, as on the
+            // text-only printer, rather than as whatever the face shows for a missing character.
+            bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+            c.glyph = FT_Get_Char_Index(face_, control ? ' ' : code);
             FT_Fixed adv = 0;
             c.advance = FT_Get_Advance(face_, c.glyph, FT_LOAD_NO_SCALE, &adv) == 0 ? static_cast<double>(adv) * scale_ * xscale_ : 0;
         }

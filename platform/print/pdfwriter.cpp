@@ -115,8 +115,7 @@ public:
             char* p = page.data() + at;
             *p++ = '(';
             for (; i < run.count; ++i) {
-                unsigned g = run.glyphs[i].gid;
-                f.Use(g, run.glyphs[i].code);
+                unsigned g = f.CidOf(run.glyphs[i].gid, run.glyphs[i].code);
                 p = RawByte(p, static_cast<unsigned char>(g >> 8));
                 p = RawByte(p, static_cast<unsigned char>(g & 0xFF));
             }
@@ -159,6 +158,7 @@ public:
         Int(s, content), s += " 0 R >>\nendobj\n";
         out.Write(s);
         kids_.push_back(pageobj);
+        contents_.push_back(content);
         return out.ok();
     }
 
@@ -181,6 +181,19 @@ public:
         }
         resources += " >> >>";
         WriteObject(out, kResources, resources);
+
+        // Further copies are further pages drawn by the same content streams.
+        for (int copy = 1; copy < copies; ++copy) {
+            for (int content : contents_) {
+                int pageobj = NewObject(out);
+                std::string s;
+                Int(s, pageobj), s += " 0 obj\n<< /Type /Page /Parent 2 0 R /Resources 4 0 R /Contents ";
+                Int(s, content), s += " 0 R >>\nendobj\n";
+                out.Write(s);
+                kids_.push_back(pageobj);
+            }
+            if (!out.ok()) return false;
+        }
 
         // The page list and the cross references grow with the document: written a piece at a time.
         offsets_[kPages] = out.position();
@@ -367,22 +380,31 @@ private:
         WriteStream(out, file, extra, bytes);
         WriteObject(out, desc, Descriptor(f, file, tt ? "FontFile2" : "FontFile3"));
 
+        // Codes are glyph numbers, then the second codes of glyphs drawn for several characters.
         std::string w = "[";
         std::vector<std::pair<unsigned, uint32_t>> map;
         unsigned last = 0;
         bool open = false;
-        for (unsigned g = 0; g < f.used.size(); ++g) {
-            if (!f.used[g]) continue;
-            if (f.unicode[g]) map.emplace_back(g, f.unicode[g]);
-            if (!open || g != last + 1) {
+        auto width = [&](unsigned cid, unsigned g) {
+            if (!open || cid != last + 1) {
                 if (open) w += "]\n";
-                Int(w, g), w += " [";
+                Int(w, cid), w += " [";
                 open = true;
             } else {
                 w += ' ';
             }
             Real(w, Width1000(f, g), 3);
-            last = g;
+            last = cid;
+        };
+        for (unsigned g = 0; g < f.used.size(); ++g) {
+            if (!f.used[g]) continue;
+            if (f.unicode[g]) map.emplace_back(g, f.unicode[g]);
+            width(g, g);
+        }
+        for (size_t k = 0; k < f.extra_cids.size(); ++k) {
+            auto cid = static_cast<unsigned>(f.GlyphCount() + k);
+            map.emplace_back(cid, f.extra_cids[k].code);
+            width(cid, f.extra_cids[k].gid);
         }
         if (open) w += ']';
         w += ']';
@@ -392,9 +414,27 @@ private:
         s += tt ? "CIDFontType2" : "CIDFontType0";
         s += " /BaseFont " + name + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
         s += " /FontDescriptor ", Int(s, desc), s += " 0 R /W " + w;
-        if (tt) s += " /CIDToGIDMap /Identity";
+        int gidmap = 0;
+        if (tt && !f.extra_cids.empty()) {
+            gidmap = Reserve();
+            s += " /CIDToGIDMap ", Int(s, gidmap), s += " 0 R";
+        } else if (tt) {
+            s += " /CIDToGIDMap /Identity";
+        }
         s += " >>";
         WriteObject(out, cidfont, s);
+        if (gidmap) {
+            // Two bytes a code, high byte first: the glyph numbers, then the second codes' glyphs.
+            std::string map_bytes;
+            map_bytes.reserve(2 * (f.GlyphCount() + f.extra_cids.size()));
+            auto put = [&](unsigned g) {
+                map_bytes += static_cast<char>(g >> 8);
+                map_bytes += static_cast<char>(g & 0xFF);
+            };
+            for (unsigned g = 0; g < f.GlyphCount(); ++g) put(g);
+            for (const auto& e : f.extra_cids) put(e.gid);
+            WriteStream(out, gidmap, "", map_bytes);
+        }
         WriteStream(out, cmap, "", ToUnicode(map, true));
         s = "<< /Type /Font /Subtype /Type0 /BaseFont " + name + " /Encoding /Identity-H /DescendantFonts [";
         Int(s, cidfont), s += " 0 R] /ToUnicode ", Int(s, cmap), s += " 0 R >>";
@@ -442,7 +482,7 @@ private:
             }
             Int(differences, c), differences += " /", Name(differences, f.GlyphName(static_cast<unsigned>(g))), differences += ' ';
             Real(widths, Width1000(f, static_cast<unsigned>(g)), 3), widths += ' ';
-            if (f.unicode[static_cast<size_t>(g)]) map.emplace_back(static_cast<unsigned>(c), f.unicode[static_cast<size_t>(g)]);
+            if (uint32_t u = f.subfont_chars[sub][static_cast<size_t>(c)]) map.emplace_back(static_cast<unsigned>(c), u);
         }
         differences += ']', widths += ']';
         // Not symbolic: the codes are read through the glyph names given.
@@ -466,6 +506,7 @@ private:
         std::string differences = "[", widths = "[", charprocs = "<<";
         std::vector<std::pair<unsigned, uint32_t>> map;
         long xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+        std::vector<int32_t> done;  // glyphs whose procedure is written: several codes may share one
         for (int c = first; c <= last; ++c) {
             int32_t g = codes[static_cast<size_t>(c)];
             if (g < 0 || !f.used[static_cast<size_t>(g)]) {
@@ -473,18 +514,21 @@ private:
                 continue;
             }
             GlyphShape shape = ShapeOf(f.face, static_cast<unsigned>(g));
-            xmin = std::min(xmin, shape.xmin), ymin = std::min(ymin, shape.ymin);
-            xmax = std::max(xmax, shape.xmax), ymax = std::max(ymax, shape.ymax);
-            std::string proc;
-            Real(proc, shape.advance, 2), proc += " 0 ", Int(proc, shape.xmin), proc += ' ', Int(proc, shape.ymin);
-            proc += ' ', Int(proc, shape.xmax), proc += ' ', Int(proc, shape.ymax), proc += " d1\n";
-            if (!shape.path.empty()) proc += shape.path + "f\n";
-            int obj = Reserve();
-            WriteStream(out, obj, "", proc);
+            if (std::find(done.begin(), done.end(), g) == done.end()) {
+                done.push_back(g);
+                xmin = std::min(xmin, shape.xmin), ymin = std::min(ymin, shape.ymin);
+                xmax = std::max(xmax, shape.xmax), ymax = std::max(ymax, shape.ymax);
+                std::string proc;
+                Real(proc, shape.advance, 2), proc += " 0 ", Int(proc, shape.xmin), proc += ' ', Int(proc, shape.ymin);
+                proc += ' ', Int(proc, shape.xmax), proc += ' ', Int(proc, shape.ymax), proc += " d1\n";
+                if (!shape.path.empty()) proc += shape.path + "f\n";
+                int obj = Reserve();
+                WriteStream(out, obj, "", proc);
+                charprocs += " /g", Int(charprocs, g), charprocs += ' ', Int(charprocs, obj), charprocs += " 0 R";
+            }
             Int(differences, c), differences += " /g", Int(differences, g), differences += ' ';
-            charprocs += " /g", Int(charprocs, g), charprocs += ' ', Int(charprocs, obj), charprocs += " 0 R";
             Real(widths, shape.advance, 2), widths += ' ';
-            if (f.unicode[static_cast<size_t>(g)]) map.emplace_back(static_cast<unsigned>(c), f.unicode[static_cast<size_t>(g)]);
+            if (uint32_t u = f.subfont_chars[sub][static_cast<size_t>(c)]) map.emplace_back(static_cast<unsigned>(c), u);
         }
         differences += ']', widths += ']', charprocs += " >>";
         WriteObject(out, procs, charprocs);
@@ -502,6 +546,7 @@ private:
     std::string title_;
     std::vector<uint64_t> offsets_;  // by object number; 0 is the free list's head
     std::vector<int> kids_;
+    std::vector<int> contents_;  // each page's content stream, for the further copies
     std::string packed_;
     libdeflate_compressor* deflater_ = nullptr;
 

@@ -49,6 +49,9 @@ protected:
     virtual POINT PhysicalPageSize() const = 0;
     virtual POINT PrintingOffset() const = 0;
     virtual int Copies() const { return 1; }
+    // How many times the running job's document holds its pages: a CUPS queue makes the copies
+    // itself from the job's number; a file or folder gets them all in the document.
+    int DocumentCopies() const { return dest_.kind == Destination::Kind::Cups ? 1 : Copies(); }
     virtual bool SupportsEscape(int escape) const;
 
     // Drivers that write one file per page (images) start the next spool file here.

@@ -98,10 +98,24 @@ public:
 
     bool EndPage(OutputStream& out, std::string& page) override {
         page += "restore showpage\n%%PageTrailer\n";
+        // The page without its %%Page comment, for the further copies.
+        size_t label = page.find('\n') + 1;
+        bodies_.push_back({out.position() + label, out.position() + page.size()});
         return out.Write(page);
     }
 
     bool Finish(OutputStream& out) override {
+        // Further copies repeat the pages' bytes under page numbers of their own.
+        int n = pages_;
+        for (int copy = 1; copy < copies && out.ok(); ++copy) {
+            for (int p = 0; p < n && out.ok(); ++p) {
+                std::string label = "%%Page: ";
+                Int(label, p + 1), label += ' ', Int(label, static_cast<long long>(copy) * n + p + 1), label += '\n';
+                out.Write(label);
+                out.AppendCopy(bodies_[static_cast<size_t>(p)].first, bodies_[static_cast<size_t>(p)].second);
+            }
+        }
+        pages_ = n * copies;
         if (!out.Write("%%Trailer\nend\n%%EOF\n")) return false;
         return out.Prepend(Head());
     }
@@ -163,7 +177,7 @@ private:
                 s += ".notdef";
                 continue;
             }
-            std::string name = f.GlyphName(static_cast<unsigned>(g));
+            std::string name = f.CodeName(sub, c, outlines);
             if (names) {
                 // Outline fonts look glyphs up by name: each name once.
                 if (!names->insert(name).second) name = "g" + std::to_string(g);
@@ -248,7 +262,8 @@ private:
         Int(h, static_cast<long long>(std::ceil(frame.height - 0.01))), h += '\n';
         h += needed + supplied;
         h += "%%LanguageLevel: 2\n";
-        if (settings.copies > 1) h += "%%Requirements: numcopies(" + std::to_string(settings.copies) + ")\n";
+        // Copies the document does not hold itself are asked of the printer.
+        if (settings.copies > 1 && copies == 1) h += "%%Requirements: numcopies(" + std::to_string(settings.copies) + ")\n";
         h += "%%EndComments\n";
         h += kProlog;
         h += "%%BeginSetup\nOstrelDict begin\n";
@@ -261,6 +276,7 @@ private:
 
     std::string title_;
     int pages_ = 0;
+    std::vector<std::pair<size_t, size_t>> bodies_;  // each page's bytes in the stream, label left out
     std::vector<Variant> variants_;
     int current_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -137,6 +138,26 @@ bool OutputStream::Prepend(const std::string& head) {
     fd_ = fd;
     identity_ = IdentityOfFd(fd_);
     written_ += head.size();
+    return true;
+}
+
+bool OutputStream::AppendCopy(size_t from, size_t to) {
+    if (!Flush()) return false;
+    if (from > to || to > written_) {
+        error_ = EINVAL;
+        return false;
+    }
+    char buf[65536];
+    while (from < to) {
+        ssize_t n = pread(fd_, buf, std::min(sizeof buf, to - from), static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return false;
+        }
+        if (!Write(buf, static_cast<size_t>(n))) return false;
+        from += static_cast<size_t>(n);
+    }
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
     // Puts `head` before everything written so far (a document whose header depends on all its
     // pages); the stream goes on at the end. False and the error kept on failure.
     bool Prepend(const std::string& head);
+    // Appends bytes [from, to) of what was written so far once more. False and the error kept on
+    // failure.
+    bool AppendCopy(size_t from, size_t to);
     // Records a failure that happened outside the stream (e.g. an encoder out of memory).
     void Fail(int err) { if (!error_) error_ = err; }
 

@@ -33,6 +33,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (IsVisibleChain(w)) DrawNonClient(w);
         return 0;
     case WM_NCACTIVATE:
+        w->frameActive = wParam != 0;
         if (IsVisibleChain(w) && !(w->style & WS_MINIMIZE)) DrawNonClient(w);
         return TRUE;
     case WM_NCHITTEST: return NcHitTest(w, {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))});
@@ -80,6 +81,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
         case SC_KEYMENU: {
+            // A window made without a system menu has none to open (the About box, for one).
+            if (!(w->style & WS_SYSMENU)) break;
             RECT r = WindowRectOnScreen(w);
             int f = w->client.left > 0 ? w->client.left : 0;
             TrackSystemMenu(hwnd, {r.left + f, r.top + w->client.top});

@@ -34,12 +34,18 @@ Bar* BarOf(HWND hwnd, bool vertical) {
     return vertical ? &b.v : &b.h;
 }
 
-// The bar's rectangle in window coordinates.
+// Over a frame, the bar covers the frame's innermost line on three sides.
+int Overlap(Wnd* w) { return FrameWidthOf(w) > 0 ? 1 : 0; }
+
+// The bar's rectangle in window coordinates. With both bars, each shares a line with the other.
 RECT BarRect(Wnd* w, bool vertical) {
-    int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
-    if (vertical) return {w->client.right, w->client.top, w->client.right + cx, w->client.bottom};
-    return {w->client.left, w->client.bottom, w->client.right, w->client.bottom + cy};
+    int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL), o = Overlap(w);
+    const RECT& c = w->client;
+    if (vertical) return {c.right, c.top - o, c.right + cx, c.bottom + o};
+    return {c.left - o, c.bottom, c.right + o, c.bottom + cy};
 }
+
+bool Empty(const Bar& b) { return b.max <= b.min; }
 
 int Length(const RECT& r, bool v) { return v ? r.bottom - r.top : r.right - r.left; }
 int Thick(const RECT& r, bool v) { return v ? r.right - r.left : r.bottom - r.top; }
@@ -68,9 +74,9 @@ void Bevel(HDC dc, RECT r) {
     FillRect(dc, &sv, SysColorBrush(COLOR_BTNSHADOW));
 }
 
-void Arrow(HDC dc, RECT r, int dir) {  // 0 up, 1 down, 2 left, 3 right
+void Arrow(HDC dc, RECT r, int dir, bool enabled) {  // 0 up, 1 down, 2 left, 3 right
     int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    HBRUSH b = SysColorBrush(COLOR_BTNTEXT);
+    HBRUSH b = SysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     for (int i = 0; i < 4; ++i) {
         RECT line;
         switch (dir) {
@@ -92,8 +98,10 @@ void DrawBar(Wnd* w, HDC dc, bool v) {
     RECT last = v ? RECT{r.left, r.bottom - a, r.right, r.bottom} : RECT{r.right - a, r.top, r.right, r.bottom};
     Bevel(dc, first);
     Bevel(dc, last);
-    Arrow(dc, first, v ? 0 : 2);
-    Arrow(dc, last, v ? 1 : 3);
+    // A bar kept without a range to scroll (a list box that always shows it) is disabled.
+    bool enabled = !Empty(*BarOf(w->hwnd, v));
+    Arrow(dc, first, v ? 0 : 2, enabled);
+    Arrow(dc, last, v ? 1 : 3, enabled);
     int t = ThumbOffset(w, v);
     if (t >= 0) {
         RECT th = v ? RECT{r.left, r.top + t, r.right, r.top + t + a} : RECT{r.left + t, r.top, r.left + t + a, r.bottom};
@@ -114,8 +122,9 @@ void DrawScrollBars(Wnd* w) {
     if (w->style & WS_VSCROLL) DrawBar(w, dc, true);
     if (w->style & WS_HSCROLL) DrawBar(w, dc, false);
     if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
-        RECT corner{w->client.right, w->client.bottom, w->client.right + GetSystemMetrics(SM_CXVSCROLL),
-                    w->client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+        int o = Overlap(w);
+        RECT corner{w->client.right + o, w->client.bottom + o, w->client.right + GetSystemMetrics(SM_CXVSCROLL) - o,
+                    w->client.bottom + GetSystemMetrics(SM_CYHSCROLL) - o};
         FillRect(dc, &corner, SysColorBrush(COLOR_BTNFACE));
     }
     ReleaseDC(w->hwnd, dc);
@@ -135,6 +144,7 @@ void ScrollMouseDown(Wnd* w, int hit, POINT screen) {
     int a = Thick(r, v), len = Length(r, v);
     int t = ThumbOffset(w, v);
     Bar* b = BarOf(w->hwnd, v);
+    if (Empty(*b)) return;  // disabled
     if (along < a) Notify(w->hwnd, v, SB_LINEUP, b->pos);
     else if (along >= len - a) Notify(w->hwnd, v, SB_LINEDOWN, b->pos);
     else if (t >= 0 && along >= t && along < t + a) {
@@ -189,6 +199,15 @@ void RedrawBars(HWND hwnd, BOOL redraw) {
     Wnd* w = W(hwnd);
     if (w && redraw && IsVisibleChain(w)) DrawScrollBars(w);
 }
+
+DWORD BarStyle(int bar) {
+    switch (bar) {
+    case SB_HORZ: return WS_HSCROLL;
+    case SB_VERT: return WS_VSCROLL;
+    case SB_BOTH: return WS_HSCROLL | WS_VSCROLL;
+    default: return 0;
+    }
+}
 }  // namespace
 
 extern "C" {
@@ -219,7 +238,27 @@ void SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
     b->min = min;
     b->max = std::max(min, max);
     b->pos = std::clamp(b->pos, b->min, b->max);
-    RedrawBars(hwnd, redraw);
+    // A window's own bar goes away with an empty range and comes back with a range to scroll.
+    bool shown = (W(hwnd)->style & BarStyle(bar)) != 0;
+    if (shown == Empty(*b)) ShowScrollBar(hwnd, bar, !Empty(*b));
+    else RedrawBars(hwnd, redraw);
+}
+
+void ShowScrollBar(HWND hwnd, int bar, BOOL show) {
+    Wnd* w = W(hwnd);
+    if (!w) return;
+    if (bar == SB_CTL) {
+        ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE);
+        return;
+    }
+    DWORD bits = BarStyle(bar);
+    DWORD style = show ? (w->style | bits) : (w->style & ~bits);
+    if (!bits || style == w->style) return;
+    RECT before = w->client;
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style));  // the frame and client follow
+    if ((w = W(hwnd)) && (before.right - before.left != w->client.right - w->client.left ||
+                          before.bottom - before.top != w->client.bottom - w->client.top))
+        SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
 }
 
 void GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max) {

@@ -61,10 +61,14 @@ RECT NcInsets(DWORD style, bool topLevel, const std::string& cls) {
     int f = FrameWidth(style, topLevel, cls);
     RECT r{f, f, f, f};
     if (HasCaption(style)) r.top += GetSystemMetrics(SM_CYCAPTION) - 1;
-    if (style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
-    if (style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
+    // A scroll bar lies over the frame's innermost line: bar and frame share one line.
+    int over = f > 0 ? 1 : 0;
+    if (style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL) - over;
+    if (style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL) - over;
     return r;
 }
+
+int FrameWidthOf(Wnd* w) { return FrameWidth(w->style, !w->parent, ClassNameOf(w)); }
 
 void DrawNonClient(Wnd* w) {
     HDC dc = GetWindowDC(w->hwnd);
@@ -72,7 +76,9 @@ void DrawNonClient(Wnd* w) {
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     std::string cls = ClassNameOf(w);
     int f = FrameWidth(w->style, !w->parent, cls);
-    bool active = !w->parent && GetActiveWindow() == w->hwnd;
+    // The active window's frame is switched on before it becomes the active one and the old
+    // one's off while it still is: WM_NCACTIVATE says which to draw, not GetActiveWindow.
+    bool active = !w->parent && w->frameActive;
     int frameColor = active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION;
     bool dlgFrame = f > 1 && !(w->style & WS_THICKFRAME);
     for (int i = 0; i < f; ++i) {
@@ -109,7 +115,7 @@ void DrawNonClient(Wnd* w) {
         }
         HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         RECT t{left + 1, cap.top, right - 1, cap.bottom};
         IntersectClipRect(dc, t.left, t.top, t.right, t.bottom);
         DWORD ext = GetTextExtent(dc, w->text.c_str(), static_cast<int>(w->text.size()));

@@ -1,4 +1,4 @@
-// System colours: the 19 indices with the Windows 3.x default scheme, WIN.INI [colors], SetSysColors.
+// System colours: the 20 indices with the Windows 3.x default scheme, WIN.INI [colors], SetSysColors.
 #include <array>
 #include <cstdio>
 
@@ -8,20 +8,20 @@
 namespace user {
 namespace {
 
-constexpr int kCount = COLOR_ENDCOLORS + 1;
+constexpr int kCount = COLOR_INACTIVECAPTIONTEXT + 1;
 
 // Names of the indices in WIN.INI's [colors] section.
 const char* const kNames[kCount] = {"Scrollbar",  "Background",    "ActiveTitle", "InactiveTitle", "Menu",
                                     "Window",     "WindowFrame",   "MenuText",    "WindowText",    "TitleText",
                                     "ActiveBorder", "InactiveBorder", "AppWorkspace", "Hilight",   "HilightText",
-                                    "ButtonFace", "ButtonShadow",  "GrayText",    "ButtonText"};
+                                    "ButtonFace", "ButtonShadow",  "GrayText",    "ButtonText", "InactiveTitleText"};
 
 struct Colors {
     std::array<COLORREF, kCount> value{
         RGB(192, 192, 192), RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(255, 255, 255),
         RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
         RGB(192, 192, 192), RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 128),     RGB(255, 255, 255),
-        RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0)};
+        RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0)};
     std::array<HBRUSH, kCount> brush{};
 };
 Colors& C() {

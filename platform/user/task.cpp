@@ -2,8 +2,11 @@
 #include "user/task.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "kernel/eventloop.h"
+#include "kernel/profile.h"
 #include "user/controls.h"
 #include "user/wnd.h"
 
@@ -13,13 +16,27 @@ void RegisterSystemClasses() __attribute__((weak));
 
 namespace {
 bool started = false;
+std::vector<std::string> untold;  // why WIN.INI is not used, for a box at the next wait
+bool telling = false;
+
+// Shown once the program first waits for input: a program that never does (a command line)
+// has said it on stderr, and a box never stands in the way of a window being made.
+void TellProfileProblems() {
+    if (untold.empty() || telling) return;
+    telling = true;
+    std::vector<std::string> now;
+    now.swap(untold);
+    for (const std::string& why : now) MessageBox(0, why.c_str(), "WIN.INI", MB_ICONEXCLAMATION | MB_OK);
+    telling = false;
 }
+}  // namespace
 
 void EnsureInit() { InitTask(); }
 
 void InitTask() {
     if (started) return;
     started = true;
+    kernel::profile::SetProblemHandler([](const std::string& why) { untold.push_back(why); });
     RegisterDialogClass();
     RegisterMenuClass();
     if (&RegisterSystemClasses) RegisterSystemClasses();
@@ -28,6 +45,7 @@ void InitTask() {
     kernel::AddIdleHook([] {
         PresentAll();
         AutomationIdle();
+        TellProfileProblems();
     });
     if (const char* path = std::getenv("WIN_AUTOMATION"); path && *path) StartAutomation(path);
 }

@@ -43,6 +43,7 @@ void DestroyTree(Wnd* w) {
     if (!w) return;
     WindowDestroyedFocus(w);
     CaretWindowGone(h);
+    TimersWindowGone(h);
     InputWindowGone(h);
     FreeWindowMenu(w);
     ShowIconic(w, false);

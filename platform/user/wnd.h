@@ -70,6 +70,7 @@ struct Wnd {
     RECT update{};
     bool erase = false;
     bool ncDirty = false;
+    bool frameActive = false;  // caption and frame in the active colours, as WM_NCACTIVATE last said
     bool paintQueued = false;  // a WM_PAINT is owed; taking it from the queue settles the debt
 
     bool destroyed = false;
@@ -95,6 +96,7 @@ POINT ClientOriginOnScreen(Wnd* w);
 RECT WindowRectOnScreen(Wnd* w);
 RECT VisibleClipOnSurface(Wnd* w, bool client);  // clipped by every ancestor's client area
 RECT NcInsets(DWORD style, bool topLevel, const std::string& cls);
+int FrameWidthOf(Wnd* w);  // the width of the window's frame (border, dialog or sizing frame)
 void RecalcClient(Wnd* w);
 
 // Rect helpers.
@@ -152,6 +154,9 @@ void PushDesktopIcon(Wnd* w);  // the class icon as the desktop's picture of the
 // Caret (caret.cpp).
 void CaretWindowGone(HWND hwnd);
 void DrawCaretOverlay(Wnd* top, bool on);
+
+// Timers (queue.cpp): a window's timers end with it, before its handle can be given again.
+void TimersWindowGone(HWND hwnd);
 
 // System colours (syscolors.cpp).
 void LoadColorsFromProfile();

@@ -1,6 +1,9 @@
 // Buttons: owner-drawn states, clicks by mouse and space bar, radio groups, dialog codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/controls/host.h"
 
 using namespace ctltest;
@@ -80,6 +83,61 @@ TEST(Button, ReleasingOutsideDoesNotClick) {
     EXPECT_EQ(host.Notifications(b, BN_CLICKED), 1);
     EXPECT_EQ(HIWORD(host.Of(WM_COMMAND).back().lParam), BN_CLICKED);
     EXPECT_EQ(host.Of(WM_COMMAND).back().wParam, 5);
+}
+
+// The bounds of the pixels of colour c in the control's client area, or inside `inset` pixels of
+// its edges (right and bottom exclusive).
+RECT BoundsOf(HWND w, COLORREF c, int inset = 0) {
+    RECT rc{}, box{1 << 20, 1 << 20, -1, -1};
+    GetClientRect(w, &rc);
+    HDC dc = GetDC(w);
+    for (int y = inset; y < rc.bottom - inset; ++y)
+        for (int x = inset; x < rc.right - inset; ++x)
+            if (GetPixel(dc, x, y) == c)
+                box = {std::min<int>(box.left, x), std::min<int>(box.top, y), std::max<int>(box.right, x + 1),
+                       std::max<int>(box.bottom, y + 1)};
+    ReleaseDC(w, dc);
+    return box;
+}
+
+TEST(Button, FocusRectangleSitsTightRoundTheCaption) {
+    Host host;
+    HFONT helv = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Helv");
+    // The dotted rectangle inverts the face: light grey turns dark.
+    const COLORREF dots = RGB(255 - 192, 255 - 192, 255 - 192), text = GetSysColor(COLOR_BTNTEXT);
+    for (DWORD style : {BS_PUSHBUTTON, BS_DEFPUSHBUTTON}) {
+        HWND b = host.Make("button", "&Setup ...", style | WS_TABSTOP, 10, 10, 75, 24, 8020);
+        SendMessage(b, WM_SETFONT, helv, TRUE);
+        UpdateWindow(b);
+        EXPECT_EQ(BoundsOf(b, dots).right, -1) << "no focus, no rectangle";
+        SetFocus(b);
+        HDC dc = GetDC(b);
+        HGDIOBJ old = SelectObject(dc, helv);
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(b, dc);
+        for (bool pressed : {false, true}) {
+            if (pressed) SendMessage(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            RECT ink = BoundsOf(b, text, 3), fr = BoundsOf(b, dots);  // the ink inside the outline and bevel
+            SCOPED_TRACE(std::string(style == BS_DEFPUSHBUTTON ? "default" : "push") + (pressed ? " pressed" : ""));
+            // Round the caption's ink, a pixel or two from it, and as high as the text's cell.
+            EXPECT_LE(fr.left, ink.left - 1);
+            EXPECT_GE(fr.left, ink.left - 3);
+            EXPECT_GE(fr.right, ink.right + 1);
+            EXPECT_LE(fr.right, ink.right + 3);
+            EXPECT_LE(fr.top, ink.top);
+            EXPECT_GE(fr.bottom, ink.bottom);
+            EXPECT_EQ(fr.bottom - fr.top, tm.tmHeight);
+        }
+        RECT pressedAt = BoundsOf(b, dots);
+        SendMessage(b, WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
+        RECT up = BoundsOf(b, dots);
+        EXPECT_EQ(pressedAt.left, up.left + 1) << "a pressed caption moves right and down, and its rectangle with it";
+        EXPECT_EQ(pressedAt.top, up.top + 1);
+        DestroyWindow(b);
+    }
+    DeleteObject(helv);
 }
 
 TEST(Button, AutomaticRadioButtonsClearTheirGroupOnly) {

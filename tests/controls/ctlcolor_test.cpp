@@ -29,7 +29,7 @@ TEST(CtlColor, EachControlAsksBeforePaintingAndUsesTheBrush) {
         {"button", BS_GROUPBOX, "Tabs", 100, 50, CTLCOLOR_BTN, 7, 1},
         {"static", SS_LEFT, "Device:", 100, 16, CTLCOLOR_STATIC, 99, 15},
         {"edit", ES_AUTOHSCROLL, "abc", 100, 20, CTLCOLOR_EDIT, 99, 19},
-        {"listbox", LBS_NOTIFY, "", 100, 50, CTLCOLOR_LISTBOX, 99, 49},
+        {"listbox", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, "", 100, 50, CTLCOLOR_LISTBOX, 99, 49},  // not rounded to entries
         {"combobox", CBS_DROPDOWNLIST, "", 100, 80, CTLCOLOR_LISTBOX, 2, 2},
         {"scrollbar", SBS_VERT, "", 16, 100, CTLCOLOR_SCROLLBAR, 8, 60},
     };

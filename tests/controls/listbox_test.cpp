@@ -1,4 +1,5 @@
-// List boxes: sorted insertion, prefix search, deletion and the current entry, keyboard.
+// List boxes: sorted insertion, prefix search, deletion and the current entry, keyboard; the
+// scroll bar that comes and goes over the border, and the height rounded to whole entries.
 #include <gtest/gtest.h>
 
 #include "tests/controls/host.h"
@@ -191,6 +192,109 @@ TEST(ListBox, DrawnByItsOwnerFromItemDataAlone) {
     // no text to search by typing
     Type(lb, "1");
     EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+}
+
+// An 8-point Helv list: entries 12 pixels high.
+struct HelvList {
+    HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Helv");
+    ~HelvList() { DeleteObject(font); }
+    HWND Make(Host& host, DWORD style, int w, int h) {
+        HWND lb = host.Make("listbox", "", style, 10, 10, w, h, 8005);
+        SendMessage(lb, WM_SETFONT, font, FALSE);
+        return lb;
+    }
+};
+
+SIZE ClientOf(HWND w) {
+    RECT rc{};
+    GetClientRect(w, &rc);
+    return {rc.right, rc.bottom};
+}
+
+SIZE WindowOf(HWND w) {
+    RECT rc{};
+    GetWindowRect(w, &rc);
+    return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+TEST(ListBox, ScrollBarShowsOnlyWhenTheEntriesDoNotFitAndSharesTheBorder) {
+    Host host;
+    HelvList helv;
+    // 118 wide, room for four entries: client 48 high in a window of 50.
+    HWND lb = helv.Make(host, WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 118, 50);
+    Add(lb, {"one", "two"});
+    UpdateWindow(lb);
+    EXPECT_EQ(ClientOf(lb).cx, 116) << "two entries fit: no scroll bar";
+    EXPECT_FALSE(GetWindowLong(lb, GWL_STYLE) & WS_VSCROLL);
+    Add(lb, {"three", "four"});
+    EXPECT_EQ(ClientOf(lb).cx, 116) << "four still fit";
+    Add(lb, {"five"});
+    UpdateWindow(lb);
+    // The bar lies over the border: 1 border pixel + 100 + 17 of bar.
+    EXPECT_EQ(ClientOf(lb).cx, 100);
+    EXPECT_EQ(ClientOf(lb).cy, 48);
+    HDC dc = GetWindowDC(lb);
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    for (int y = 0; y < 50; ++y) {
+        EXPECT_EQ(GetPixel(dc, 101, y), frame) << "the bar's left line, " << y;
+        EXPECT_EQ(GetPixel(dc, 117, y), frame) << "the bar's right line is the border, " << y;
+        // Inside the arrow boxes (17 high, their own lines shared with the bar's).
+        bool inArrowBox = (y > 0 && y < 16) || (y > 33 && y < 49);
+        if (inArrowBox) {
+            EXPECT_NE(GetPixel(dc, 116, y), frame) << "one line only on the right, " << y;
+        }
+    }
+    for (int x = 101; x < 118; ++x) {
+        EXPECT_EQ(GetPixel(dc, x, 0), frame) << "top, " << x;
+        EXPECT_EQ(GetPixel(dc, x, 49), frame) << "bottom, " << x;
+        if (x > 101 && x < 117) {
+            EXPECT_NE(GetPixel(dc, x, 1), frame) << "one line only at the top, " << x;
+            EXPECT_NE(GetPixel(dc, x, 48), frame) << "one line only at the bottom, " << x;
+        }
+    }
+    ReleaseDC(lb, dc);
+    // The user can scroll it; deleting an entry takes the bar away again.
+    SendMessage(lb, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 1);
+    SendMessage(lb, LB_DELETESTRING, 4, 0);
+    EXPECT_EQ(ClientOf(lb).cx, 116);
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 0);
+
+    // Asked to keep it, the list shows the bar disabled: grey arrows, no thumb.
+    HWND kept = helv.Make(host, WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL, 118, 50);
+    Add(kept, {"one", "two"});
+    UpdateWindow(kept);
+    EXPECT_EQ(ClientOf(kept).cx, 100);
+    dc = GetWindowDC(kept);
+    int grey = 0, black = 0;
+    for (int y = 1; y < 16; ++y)  // inside the up arrow's box
+        for (int x = 102; x < 117; ++x) {
+            grey += GetPixel(dc, x, y) == GetSysColor(COLOR_GRAYTEXT);
+            black += GetPixel(dc, x, y) == GetSysColor(COLOR_BTNTEXT);
+        }
+    ReleaseDC(kept, dc);
+    EXPECT_GT(grey, 5);
+    EXPECT_EQ(black, 0);
+}
+
+TEST(ListBox, HeightRoundsDownToWholeEntries) {
+    Host host;
+    HelvList helv;
+    HWND lb = helv.Make(host, WS_BORDER | LBS_NOTIFY, 100, 63);
+    EXPECT_EQ(WindowOf(lb).cy, 62);  // client 61 holds 5 entries of 12: 60
+    EXPECT_EQ(ClientOf(lb).cy, 60);
+    // Another font rounds again from the height asked for, not from the rounded one.
+    SendMessage(lb, WM_SETFONT, 0, FALSE);  // the 16-pixel system font: 3 entries
+    EXPECT_EQ(ClientOf(lb).cy, 48);
+    SendMessage(lb, WM_SETFONT, helv.font, FALSE);
+    EXPECT_EQ(ClientOf(lb).cy, 60);
+    MoveWindow(lb, 10, 10, 100, 40, TRUE);
+    EXPECT_EQ(ClientOf(lb).cy, 36);
+    // Lower than one entry, it stays as asked; without rounding it keeps any height.
+    MoveWindow(lb, 10, 10, 100, 9, TRUE);
+    EXPECT_EQ(WindowOf(lb).cy, 9);
+    HWND free = helv.Make(host, WS_BORDER | LBS_NOINTEGRALHEIGHT, 100, 63);
+    EXPECT_EQ(WindowOf(free).cy, 63);
 }
 
 }  // namespace

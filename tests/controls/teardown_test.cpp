@@ -1,5 +1,9 @@
-// A parent may destroy a control from inside the control's own notification.
+// A parent may destroy a control from inside the control's own notification; a destroyed control
+// leaves no timer behind.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/controls/host.h"
 
@@ -49,6 +53,45 @@ TEST(Teardown, ControlsSurviveBeingDestroyedByTheirNotification) {
         EXPECT_FALSE(IsWindow(w)) << c.what << ": the notification never came";
         EXPECT_EQ(GetCapture(), 0) << c.what;
     }
+}
+
+// Runs the message loop for `ms`; counts the WM_TIMER messages for each window in `windows`.
+std::vector<int> RunLoop(int ms, const std::vector<HWND>& windows) {
+    std::vector<int> timers(windows.size(), 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        MSG m;
+        if (!PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (m.message == WM_TIMER && m.hwnd == windows[i]) timers[i]++;
+        DispatchMessage(&m);
+    }
+    return timers;
+}
+
+// A scroll bar held down on an arrow repeats through a timer; destroyed while it repeats, its
+// timer must end with it, also for whatever window gets its handle next.
+TEST(Teardown, ADestroyedWindowGetsNoMoreTimerMessages) {
+    Host host;
+    HWND s = host.Make("scrollbar", "", SBS_VERT, 10, 10, 16, 100, 42);
+    ASSERT_NE(s, 0);
+    SetScrollRange(s, SB_CTL, 0, 100, FALSE);
+    SendMessage(s, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 95));  // the down arrow
+    host.Clear();
+    RunLoop(600, {});
+    ASSERT_GT(host.Of(WM_VSCROLL).size(), 2u) << "the arrow does not repeat";
+
+    SetTimer(host.hwnd(), 7, 10, nullptr);  // shows that timers do run
+    DestroyWindow(s);
+    HWND next = host.Make("scrollbar", "", SBS_VERT, 10, 10, 16, 100, 43);
+    std::vector<int> timers = RunLoop(300, {s, next, host.hwnd()});
+    KillTimer(host.hwnd(), 7);
+    EXPECT_EQ(timers[0], 0);
+    EXPECT_EQ(timers[1], 0);
+    EXPECT_GT(timers[2], 5);
 }
 
 }  // namespace

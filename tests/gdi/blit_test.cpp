@@ -99,6 +99,9 @@ TEST(Stretch, FaceOf63By39FillsAWiderButtonInEachDirectionIndependently) {
     struct Case { int w, h; } cases[] = {{84, 39}, {84, 40}, {63, 39}, {40, 20}, {126, 78}};
     for (auto k : cases) {
         Canvas c(k.w + 4, k.h + 4, 0x0000FF);
+        // Growing takes one source pixel whatever the mode; a shrink does so only when it drops
+        // what it leaves out (the combining modes are tested below).
+        if (k.w < 63) SetStretchBltMode(c.dc, COLORONCOLOR);
         HDC m = CreateCompatibleDC(c.dc);
         HGDIOBJ old = SelectObject(m, face);
         ASSERT_TRUE(StretchBlt(c.dc, 2, 2, k.w, k.h, m, 0, 0, 63, 39, SRCCOPY));
@@ -121,6 +124,58 @@ TEST(Stretch, FaceOf63By39FillsAWiderButtonInEachDirectionIndependently) {
         DeleteDC(m);
     }
     DeleteObject(face);
+}
+
+// Shrinking 6 x 3 to 4 x 2: columns {0} {1 2} {3} {4 5} and rows {0} {1 2} fall together.
+TEST(Stretch, ShrinkingCombinesWhatItDropsAsTheModeSays) {
+    const char* src[] = {"#.#..#", ".##.#.", ".##..."};
+    HBITMAP bm = CreateBitmap(6, 3, 1, 32, nullptr);
+    HDC m = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(m, bm);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) SetPixel(m, x, y, src[y][x] == '#' ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    const std::map<uint32_t, char> bw{{kWhite, '.'}, {0, '#'}};
+    // Mirrored (a negative destination width), the blit shrinks the mirrored source.
+    struct Case { int mode; std::string want, mirrored; } cases[] = {
+        // a black pixel in a block keeps the block black
+        {BLACKONWHITE, Rows({"##.#", ".#.#"}), Rows({"#.##", ".###"})},
+        // only an all-black block stays black
+        {WHITEONBLACK, Rows({"#...", ".#.."}), Rows({"#.#.", "..#."})},
+        // the pixel at each centre: columns 1 and 4 and row 1 are dropped
+        {COLORONCOLOR, Rows({"##.#", ".#.."}), Rows({"#.##", "..#."})},
+    };
+    for (const auto& k : cases) {
+        Canvas c(4, 2, 0x0000FF);
+        EXPECT_EQ(SetStretchBltMode(c.dc, k.mode), BLACKONWHITE);  // the default
+        EXPECT_EQ(GetStretchBltMode(c.dc), k.mode);
+        ASSERT_TRUE(StretchBlt(c.dc, 0, 0, 4, 2, m, 0, 0, 6, 3, SRCCOPY));
+        EXPECT_EQ(c.Picture(bw), k.want) << k.mode;
+        Canvas f(4, 2, 0x0000FF);
+        SetStretchBltMode(f.dc, k.mode);
+        ASSERT_TRUE(StretchBlt(f.dc, 4, 0, -4, 2, m, 0, 0, 6, 3, SRCCOPY));
+        EXPECT_EQ(f.Picture(bw), k.mirrored) << k.mode;
+    }
+    // Colours combine bit by bit: red over light grey.
+    SetPixel(m, 0, 0, RGB(255, 0, 0));
+    SetPixel(m, 1, 0, RGB(192, 192, 192));
+    for (auto [mode, want] : {std::pair{BLACKONWHITE, 0xC00000u}, {WHITEONBLACK, 0xFFC0C0u}, {COLORONCOLOR, 0xC0C0C0u}}) {
+        Canvas c(1, 1);
+        SetStretchBltMode(c.dc, mode);
+        StretchBlt(c.dc, 0, 0, 1, 1, m, 0, 0, 2, 1, SRCCOPY);
+        EXPECT_EQ(c.at(0, 0), want) << mode;
+    }
+    // Unknown modes are refused; the mode is part of the saved state.
+    Canvas c(1, 1);
+    EXPECT_EQ(SetStretchBltMode(c.dc, 4), 0);
+    EXPECT_EQ(SetStretchBltMode(c.dc, 0), 0);
+    EXPECT_EQ(GetStretchBltMode(c.dc), BLACKONWHITE);
+    int saved = SaveDC(c.dc);
+    SetStretchBltMode(c.dc, COLORONCOLOR);
+    RestoreDC(c.dc, saved);
+    EXPECT_EQ(GetStretchBltMode(c.dc), BLACKONWHITE);
+    SelectObject(m, old);
+    DeleteDC(m);
+    DeleteObject(bm);
 }
 
 TEST(Blit, RasterOperationsAndMonochromeConversion) {

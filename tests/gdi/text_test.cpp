@@ -64,6 +64,43 @@ TEST(ScreenFonts, HelvAtEightPointsIsTheElevenPixelBitmapFace) {
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
 }
 
+TEST(ScreenFonts, SystemFontIsTheBoldSixteenPixelFace) {
+    Canvas c(40, 20);
+    TEXTMETRIC fresh{};
+    ASSERT_TRUE(GetTextMetrics(c.dc, &fresh));  // a fresh context draws in it
+    EXPECT_EQ(fresh.tmHeight, 16);
+    EXPECT_EQ(fresh.tmWeight, FW_BOLD);
+    // Asked for by name near its size it comes whatever weight the request names.
+    Font byDefault(0, "System"), regular(16, "System", FW_NORMAL), em(-13, "System");
+    for (HGDIOBJ f : {GetStockObject(SYSTEM_FONT), GetStockObject(DEVICE_DEFAULT_FONT), byDefault.h, regular.h, em.h}) {
+        SelectObject(c.dc, f);
+        TEXTMETRIC tm{};
+        ASSERT_TRUE(GetTextMetrics(c.dc, &tm));
+        EXPECT_EQ(tm.tmHeight, 16);
+        EXPECT_EQ(tm.tmAscent, 13);
+        EXPECT_EQ(tm.tmDescent, 3);
+        EXPECT_EQ(tm.tmAveCharWidth, 7);
+        EXPECT_EQ(tm.tmWeight, FW_BOLD);
+        EXPECT_TRUE(tm.tmPitchAndFamily & 1) << "variable pitch";
+        char name[32];
+        GetTextFace(c.dc, sizeof name, name);
+        EXPECT_STREQ(name, "System");
+    }
+    // Its strokes are two pixels wide where the dialogs' 8-point face has one.
+    auto stem = [](HGDIOBJ font) {
+        Canvas k(20, 20);
+        SelectObject(k.dc, font);
+        TextOut(k.dc, 2, 0, "l", 1);
+        Ink ink = InkOf(k, 0);
+        SelectObject(k.dc, GetStockObject(SYSTEM_FONT));
+        return ink.right - ink.left;
+    };
+    Font helv(-11, "Helv");
+    EXPECT_EQ(stem(GetStockObject(SYSTEM_FONT)), 2);
+    EXPECT_EQ(stem(helv.h), 1);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+}
+
 TEST(ScreenFonts, HeightRulesForScalableFaces) {
     Canvas c(4, 4);
     struct Case { int height; const char* face; } cases[] = {

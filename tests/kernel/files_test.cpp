@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "kernel/codepage.h"
 #include "kernel/files.h"
 #include "win/kernel.h"
 
@@ -54,6 +56,10 @@ TEST_F(Files, DosNames) {
     Make("pellum.dll");
     Make("Twin.txt");
     Make("TWIN.TXT");
+    Make("back\\slash.txt");  // Linux names may hold a backslash
+    MkDir("Other");
+    Make("Other/Name.txt");
+    Make("Other\\Name.txt");
     struct Case {
         const char* name;
         const char* expect;
@@ -67,6 +73,10 @@ TEST_F(Files, DosNames) {
         {"twin.txt", "<none>"},        // two entries match with case ignored
         {"missing.txt", "<none>"},
         {"PDF.DRV/inner", "<none>"},   // a file is not a directory
+        {"back\\slash.txt", "back\\slash.txt"},  // the name as given exists
+        {"Other\\Name.txt", "Other\\Name.txt"},  // ... and wins over the file it would name in DOS
+        {"other\\name.txt", "Other/Name.txt"},   // only names that do not exist are resolved
+        {"BACK\\SLASH.TXT", "<none>"},
     };
     for (const auto& c : cases) EXPECT_EQ(Resolve(c.name), c.expect) << c.name;
 
@@ -79,6 +89,11 @@ TEST_F(Files, DosNames) {
     ASSERT_TRUE(created);
     EXPECT_EQ(*created, dir_ + "/Docs/new.pdf");
     EXPECT_EQ(kernel::ResolveDosNameForCreate(dir_ + "/nodir/new.pdf"), std::nullopt);
+    EXPECT_EQ(kernel::ResolveDosNameForCreate(dir_ + "/back\\slash.txt"), dir_ + "/back\\slash.txt");
+
+    // The reader opens such a file by its name.
+    Make("read\\me.txt", "as given\n");
+    EXPECT_EQ(ReadAll(dir_ + "/read\\me.txt"), "as given\n|");
 }
 
 TEST_F(Files, ExpandUserPath) {
@@ -123,11 +138,18 @@ std::string ReferencePieces(const std::string& bytes, int room, bool text) {
         if (text && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
         chars += bytes[i];
     }
+    // The only character of several bytes in these files is C3 A9: a piece that fills its room
+    // with a C3 at its end hands that byte on to the next piece, unless it is all the piece holds.
     std::string all;
     for (size_t at = 0; at < chars.size();) {
+        std::string piece;
         for (int n = 0; n < room - 1 && at < chars.size(); ++n)
-            if ((all += chars[at++]).back() == '\n') break;
-        all += '|';
+            if ((piece += chars[at++]).back() == '\n') break;
+        if (static_cast<int>(piece.size()) == room - 1 && piece.size() > 1 && piece.back() == '\xC3') {
+            piece.pop_back();
+            --at;
+        }
+        all += piece + '|';
     }
     return all;
 }
@@ -157,6 +179,71 @@ TEST_F(Files, TextAndBinaryModeAgreeWithTheByteRules) {
             }
         }
     }
+}
+
+TEST_F(Files, PiecesOfALongLineEndBetweenCharacters) {
+    const std::string copyright = "\xC2\xA9", han = "\xE6\x97\xA5", emoji = "\xF0\x9F\x98\x80";
+    struct Case {
+        const char* what;
+        std::string line;
+        std::vector<size_t> pieces;  // bytes of each piece, its line feed counted
+    } cases[] = {
+        {"two-byte characters", [&] { std::string s; for (int i = 0; i < 300; ++i) s += copyright; return s; }(), {510, 90 + 1}},
+        {"three-byte characters", [&] { std::string s; for (int i = 0; i < 200; ++i) s += han; return s; }(), {510, 90 + 1}},
+        {"four-byte characters after two bytes", "xy" + [&] { std::string s; for (int i = 0; i < 150; ++i) s += emoji; return s; }(), {510, 92 + 1}},
+        {"ASCII is cut at the room", std::string(600, 'w'), {511, 89 + 1}},
+        // bytes that cannot start a character are no reason to stop early
+        {"stray continuation bytes", std::string(510, 'w') + "\xA9\xA9", {511, 1 + 1}},
+        {"a lead byte without its continuation", std::string(509, 'w') + "\xC2" + "w" + "zz", {511, 2 + 1}},
+    };
+    for (const auto& c : cases) {
+        std::string path = Make("long.txt", c.line + "\n");
+        TEXTFILE* f = TextOpen(path.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        char buf[512];
+        std::string joined;
+        std::vector<size_t> sizes;
+        while (TextGets(buf, sizeof buf, f)) {
+            sizes.push_back(std::strlen(buf));
+            joined += buf;
+        }
+        TextClose(f);
+        EXPECT_EQ(sizes, c.pieces) << c.what;
+        EXPECT_EQ(joined, c.line + "\n") << c.what;
+    }
+
+    // A character split by the reader's block end and by the room alike: its first byte is the
+    // last of one block (16384 bytes), the piece's room ends after its second.
+    {
+        std::string text = std::string(15873, 'w') + "\n" + std::string(509, 'w') + han + "tail\n";
+        TEXTFILE* f = TextOpen(Make("blocks.txt", text).c_str(), "r");
+        char buf[512];
+        std::vector<std::string> pieces;
+        while (TextGets(buf, sizeof buf, f)) pieces.push_back(buf);
+        TextClose(f);
+        ASSERT_GE(pieces.size(), 2u);
+        EXPECT_EQ(pieces[pieces.size() - 2], std::string(509, 'w'));
+        EXPECT_EQ(pieces.back(), han + "tail\n");
+    }
+
+    // A character that cannot fit a piece at all is not held back for ever.
+    std::string path = Make("tiny.txt", han + "\n");
+    TEXTFILE* f = TextOpen(path.c_str(), "r");
+    char two[3];
+    std::string joined;
+    while (TextGets(two, sizeof two, f)) joined += two;
+    TextClose(f);
+    EXPECT_EQ(joined, han + "\n");
+
+    // Windows-1252 has no characters of several bytes: every byte is a character.
+    kernel::SetAnsiCodePage(kernel::CodePage::Windows1252);
+    path = Make("ansi.txt", std::string(510, 'w') + "\xC2\xA9\n");
+    f = TextOpen(path.c_str(), "r");
+    char buf[512];
+    ASSERT_NE(TextGets(buf, sizeof buf, f), nullptr);
+    EXPECT_EQ(std::strlen(buf), 511u);
+    TextClose(f);
+    kernel::SetAnsiCodePage(kernel::CodePage::Utf8);
 }
 
 TEST_F(Files, ReadErrorIsNotEndOfFile) {

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/eventlog.h"
 #include "kernel/profile.h"
 #include "win/kernel.h"
 
@@ -230,6 +232,115 @@ TEST_F(ProfileFile, DefaultDirectoryFollowsXdg) {
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(ProfileFile, AByteOrderMarkIsNotPartOfTheFirstSection) {
+    const std::string bom = "\xEF\xBB\xBF";
+    Write("WIN.INI", bom + "[windows]\r\ndevice=Mine,PDF,PDF:\r\n[intl]\r\nsDecimal=,\r\n");
+    char buf[128];
+    EXPECT_EQ(GetProfileString("windows", "device", "", buf, sizeof buf), 13);
+    EXPECT_STREQ(buf, "Mine,PDF,PDF:");
+    int n = GetProfileString(nullptr, nullptr, "", buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n), std::string("windows\0intl\0", 13));
+    // a writer keeps the mark, once, and the file reads the same
+    ASSERT_TRUE(WriteProfileString("windows", "device", "Other,TTY,TXT:"));
+    EXPECT_EQ(Read("WIN.INI"), bom + "[windows]\r\ndevice=Other,TTY,TXT:\r\n[intl]\r\nsDecimal=,\r\n");
+    GetProfileString("intl", "sDecimal", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, ",");
+}
+
+// The reasons told since the last look.
+std::vector<std::string> Told() {
+    std::vector<std::string> out;
+    for (auto& e : kernel::TakeEvents())
+        if (e.get("type").as_string() == "profile") out.push_back(e.get("text").as_string());
+    return out;
+}
+
+TEST_F(ProfileFile, AWinIniThatIsNotAPlainFileIsNeitherReadNorReplaced) {
+    struct Case {
+        const char* what;
+        const char* kind;  // in the reason told
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"a FIFO", "a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to a FIFO", "a FIFO",
+         [](const std::string& p) {
+             ASSERT_EQ(mkfifo((p + ".fifo").c_str(), 0600), 0);
+             ASSERT_EQ(symlink((p + ".fifo").c_str(), p.c_str()), 0);
+         }},
+        {"a link to /dev/zero", "a device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+        {"a directory", "a directory", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }},
+        {"a file of 2 MB", "larger than 1 MB",
+         [](const std::string& p) {
+             std::ofstream f(p, std::ios::binary);
+             f << "[windows]\ndevice=Big,PDF,PDF:\n" << std::string(2 << 20, ';');
+         }},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string windir = dir_ + "/" + std::to_string(k++);
+        ASSERT_EQ(mkdir(windir.c_str(), 0700), 0);
+        setenv("WINDIR", windir.c_str(), 1);
+        std::string path = windir + "/WIN.INI";
+        c.make(path);
+        struct stat before, after;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        Told();
+        char buf[128];
+        // neither the file nor the built-in profile: no printer at all
+        EXPECT_EQ(GetProfileString("windows", "device", "none", buf, sizeof buf), 4);
+        EXPECT_STREQ(buf, "none");
+        EXPECT_EQ(GetProfileString("devices", nullptr, "", buf, sizeof buf), 0);
+        EXPECT_FALSE(WriteProfileString("intl", "sDecimal", ","));
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+        auto told = Told();
+        ASSERT_EQ(told.size(), 1u) << "told once";
+        EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(c.kind), std::string::npos) << told[0];
+    }
+}
+
+// Every writer of WIN.INI goes through WriteProfileString; several at once must lose nothing.
+TEST_F(ProfileFile, WritersAtTheSameTimeLoseNothing) {
+    constexpr int kWriters = 3, kKeys = 200;
+    Write("WIN.INI", "[windows]\ndevice=PDF Printer,PDF,PDF:\n");
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; w++) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(go[1]);
+            char c;
+            if (read(go[0], &c, 1) != 0) _exit(3);  // all start when the pipe closes
+            int failed = 0;
+            for (int i = 0; i < kKeys; i++) {
+                std::string key = "w" + std::to_string(w) + "k" + std::to_string(i);
+                // every writer also rewrites one key that all of them share
+                failed += !WriteProfileString(i % 2 ? "shared" : ("own" + std::to_string(w)).c_str(), key.c_str(), "v");
+                failed += !WriteProfileString("windows", "last", key.c_str());
+            }
+            _exit(failed ? 1 : 0);
+        }
+        writers.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : writers) {
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    std::string text = Read("WIN.INI");
+    size_t keys = KeyNames(text, "shared").size();
+    for (int w = 0; w < kWriters; w++) keys += KeyNames(text, "own" + std::to_string(w)).size();
+    EXPECT_EQ(keys, static_cast<size_t>(kWriters * kKeys));
+    EXPECT_EQ(Value(text, "windows", "device"), "PDF Printer,PDF,PDF:");
 }
 
 }  // namespace

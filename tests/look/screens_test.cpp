@@ -1,13 +1,13 @@
 // The program's dialogs as drawn, against reference pictures kept in tests/data/look/ (looked at
 // when they were made). OST_UPDATE_REFERENCES=1 writes new references instead of comparing.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/look/picture.h"
 #include "tests/support/program.h"
 
 namespace {
@@ -15,21 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using ost::test::Program;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-bool Read(const std::string& path, Picture& p) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGB;
-    p.rgb.resize(PNG_IMAGE_SIZE(img));
-    p.width = static_cast<int>(img.width);
-    p.height = static_cast<int>(img.height);
-    return png_image_finish_read(&img, nullptr, p.rgb.data(), 0, nullptr) != 0;
-}
+using looktest::Picture;
 
 // Compares a capture with its reference; on a difference the capture is kept beside the build.
 void ExpectLooksLike(const std::string& capture, const std::string& name) {
@@ -39,8 +25,8 @@ void ExpectLooksLike(const std::string& capture, const std::string& name) {
         return;
     }
     Picture got, want;
-    ASSERT_TRUE(Read(capture, got)) << capture;
-    ASSERT_TRUE(Read(ref.string(), want)) << ref;
+    ASSERT_TRUE(looktest::ReadPng(capture, got)) << capture;
+    ASSERT_TRUE(looktest::ReadPng(ref.string(), want)) << ref;
     ASSERT_EQ(got.width, want.width) << name;
     ASSERT_EQ(got.height, want.height) << name;
     size_t differ = 0;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -214,6 +215,54 @@ TEST_F(CupsTest, JobsArriveWithTheirTitles) {
         EXPECT_EQ(jobs.back().delivered, where);
     }
     EXPECT_TRUE(SpoolLeft().empty());
+}
+
+// The number of copies a job asked the server for.
+int JobCopies(int id) {
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[256];
+    std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    int copies = -1;
+    if (ipp_attribute_t* a = response ? ippFindAttribute(response, "copies", IPP_TAG_INTEGER) : nullptr)
+        copies = ippGetInteger(a, 0);
+    ippDelete(response);
+    return copies;
+}
+
+// A queue makes the copies itself: it gets the document once and the number with the job.
+TEST_F(CupsTest, CopiesAreTheQueuesToMake) {
+    fs::path prn = g_cups->dir() / "out" / "Copier.prn";
+    for (const char* driver : {"PDF", "PSCRIPT"}) {
+        SCOPED_TRACE(driver);
+        DEVMODE dm{};
+        std::strcpy(dm.dmDeviceName, "CUPS Printer");
+        dm.dmFields = DM_COPIES;
+        dm.dmCopies = 2;
+        HDC dc = Open(driver, "CUPS Printer", "LPT2:", &dm);
+        ASSERT_NE(dc, 0);
+        ASSERT_EQ(PrintPages(dc, "twice.txt", 3, {"Made twice by the queue"}), 1);
+        auto ev = JobEvents();
+        ASSERT_EQ(ev.size(), 1u);
+        std::string where = ev[0].get("delivered").as_string();
+        ASSERT_EQ(where.rfind("cups:Copier#", 0), 0u) << where;
+        EXPECT_EQ(JobCopies(std::atoi(where.c_str() + std::strlen("cups:Copier#"))), 2);
+        std::string data;
+        for (int i = 0; i < 200 && !(data.size() > 6 && data.compare(data.size() - 6, 6, "%%EOF\n") == 0); ++i)
+            data = WaitForOutput(prn, 100);
+        fs::path doc = g_cups->dir() / (std::string("received.") + (std::strcmp(driver, "PDF") == 0 ? "pdf" : "ps"));
+        WriteFile(doc, data);
+        if (doc.extension() == ".pdf") {
+            EXPECT_EQ(PdfInfo(doc, "Pages"), "3");
+        } else {
+            EXPECT_NE(data.find("%%Pages: 3\n"), std::string::npos);
+            EXPECT_NE(data.find("numcopies(2)"), std::string::npos);
+        }
+        fs::remove(prn);
+        fs::remove(doc);
+    }
 }
 
 // An unknown queue and one that takes no jobs refuse the job at its start, each saying why in

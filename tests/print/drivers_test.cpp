@@ -47,6 +47,49 @@ TEST_F(DriverTest, PdfKeepsPagesTextTitleAndEmbeddedFonts) {
     EXPECT_TRUE(SpoolLeft().empty()) << "spool data left behind";
 }
 
+// The Copies of the setup on a folder or a file: the document holds its pages that many times,
+// every page and then every page again.
+TEST_F(DriverTest, DocumentsHoldEveryCopyCollated) {
+    SetPorts("OUT:=dir:" + out().string() + "\nFIL:=file:" + (root_ / "copies.doc").string() + "\n");
+    for (const char* driver : {"PDF", "PSCRIPT"}) {
+        for (const char* port : {"OUT:", "FIL:"}) {
+            for (short copies : {1, 2, 3}) {
+                SCOPED_TRACE(std::string(driver) + " " + port + " " + std::to_string(copies));
+                fs::remove_all(out());
+                DEVMODE dm{};
+                std::strcpy(dm.dmDeviceName, "Copier");
+                dm.dmFields = DM_COPIES;
+                dm.dmCopies = copies;
+                HDC dc = Open(driver, "Copier", port, &dm);
+                ASSERT_NE(dc, 0);
+                ASSERT_EQ(StartDoc(dc, "copies.txt"), 1);
+                for (int p = 1; p <= 3; ++p) {
+                    std::string text = "sheet " + std::to_string(p);
+                    TextOut(dc, 100, 100, text.c_str(), static_cast<int>(text.size()));
+                    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+                }
+                ASSERT_EQ(Esc(dc, ENDDOC), 1);
+                Close(dc);
+                fs::path doc = std::string(port) == "OUT:" ? FilesIn(out()).at(0) : root_ / "copies.doc";
+                fs::path pdf = doc;
+                if (std::string(driver) == "PSCRIPT") {
+                    std::string ps = ReadFile(doc);
+                    EXPECT_NE(ps.find("%%Pages: " + std::to_string(3 * copies) + "\n"), std::string::npos);
+                    EXPECT_EQ(ps.find("numcopies"), std::string::npos) << "the printer would multiply them again";
+                    pdf = doc.string() + ".pdf";
+                    Shell("ps2pdf '" + doc.string() + "' '" + pdf.string() + "' 2>&1");
+                }
+                EXPECT_EQ(PdfInfo(pdf, "Pages"), std::to_string(3 * copies));
+                std::string text = Shell("pdftotext '" + pdf.string() + "' - 2>&1");
+                std::string expected;
+                for (int c = 0; c < copies; ++c)
+                    for (int p = 1; p <= 3; ++p) expected += "sheet " + std::to_string(p) + "\n\n\f";
+                EXPECT_EQ(text, expected);
+            }
+        }
+    }
+}
+
 TEST_F(DriverTest, PostScriptHasTwoPagesAndTitle) {
     HDC dc = Open("PSCRIPT", "PostScript Printer", "OUT:");
     ASSERT_NE(dc, 0);

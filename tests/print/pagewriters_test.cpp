@@ -93,6 +93,72 @@ TEST_F(PageWriters, EveryKindOfFaceKeepsItsText) {
     }
 }
 
+// Control characters print as blanks and characters the face lacks as its .notdef; each still
+// reads back as itself, not as the first character that came along.
+TEST_F(PageWriters, TextLayerKeepsControlAndMissingCharacters) {
+    const std::vector<std::string> lines = {
+        "ctl:\x01\x02|", "ff:\x0c|", "tab:\t|", "cjk:\xE6\x97\xA5\xE6\x9C\xAC|", "check:\xE2\x9C\x93|",
+        "emoji:\xF0\x9F\x98\x80|", "mix:\x01\xE6\x97\xA5\x01\xE2\x9C\x93\x02|",
+    };
+    struct Case {
+        const char* driver;
+        const char* face;
+        bool controls_read_as_blanks;
+    } cases[] = {
+        {"PDF", "Nimbus Mono PS", false},  // one-byte codes of subfonts
+        {"PDF", "DejaVu Sans", false},     // glyph numbers, and codes past them
+        // the printer's own face: the blank has no name but its own there
+        {"PSCRIPT", "Nimbus Mono PS", true},
+        {"PSCRIPT", "DejaVu Sans", false},  // outlines
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.face);
+        fs::path doc = PrintInFace(c.driver, c.face, lines);
+        ASSERT_FALSE(doc.empty());
+        fs::path pdf = doc;
+        if (doc.extension() == ".ps") {
+            pdf = doc.string() + ".pdf";
+            Shell("ps2pdf '" + doc.string() + "' '" + pdf.string() + "' 2>&1");
+        }
+        std::string text = Shell("pdftotext '" + pdf.string() + "' - 2>&1");
+        for (std::string l : lines) {
+            // pdftotext writes a tab or a form feed of a page as a blank (its own form feeds end pages)
+            for (char& ch : l)
+                if (ch == '\t' || ch == '\x0c' || (c.controls_read_as_blanks && ch > 0 && ch < 0x20)) ch = ' ';
+            if (c.controls_read_as_blanks) {
+                // ... and runs of blanks as one
+                for (size_t at; (at = l.find("  ")) != std::string::npos;) l.erase(at, 1);
+            }
+            EXPECT_NE(text.find(l), std::string::npos) << l << "\n" << text;
+        }
+    }
+
+    // A line with control characters puts the ink of the same line with blanks in their place,
+    // also in a face whose missing-character glyph is a box.
+    for (const char* driver : {"PDF", "PSCRIPT"}) {
+        SCOPED_TRACE(driver);
+        fs::path doc = PrintInFace(driver, "DejaVu Sans", {"a\x01\t\x0c\x7F" "b", "a    b"});
+        ASSERT_FALSE(doc.empty());
+        Gray g = Raster(doc, 100);
+        ASSERT_GT(g.width, 0);
+        // The two lines are the first two bands of rows with ink; within each, the columns with ink.
+        std::vector<std::string> bands;
+        bool in_band = false;
+        for (int y = 0; y < g.height; ++y) {
+            bool any = false;
+            for (int x = 0; x < g.width && !any; ++x) any = g.Dark(x, y);
+            if (any && !in_band) bands.emplace_back(static_cast<size_t>(g.width), '.');
+            in_band = any;
+            if (any)
+                for (int x = 0; x < g.width; ++x)
+                    if (g.Dark(x, y)) bands.back()[static_cast<size_t>(x)] = '#';
+        }
+        ASSERT_GE(bands.size(), 2u);
+        EXPECT_EQ(bands[0], bands[1]);
+        EXPECT_GE(std::count(bands[0].begin(), bands[0].end(), '#'), 4);
+    }
+}
+
 // The same drawing in both formats, rasterised by two different programs.
 TEST_F(PageWriters, PdfAndPostScriptPutTheSameInk) {
     constexpr int kDpi = 50;

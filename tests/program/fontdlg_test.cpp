@@ -230,11 +230,11 @@ TEST_F(FontDialog, OkWithoutAFaceOrAHeightSaysSoAndStaysOpen)
 {
     lstrcpy(fontChoice.szFace, "Record Face 002");
     layout.nLineHeight = 77;  // no size is that high
+    fontChoice.lFace = 0;
+    fontChoice.lSize = 0;
     Open();
     EXPECT_EQ(Selected(IDC_FACES), 1);
     EXPECT_EQ(Selected(IDC_HEIGHTS), -1);
-    fontChoice.lFace = 0;
-    fontChoice.lSize = 0;
     SendMessage(hDlg, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"No size selected"}));
     EXPECT_EQ(fontChoice.lFace, 1);  // taken before the height was found missing
@@ -244,10 +244,49 @@ TEST_F(FontDialog, OkWithoutAFaceOrAHeightSaysSoAndStaysOpen)
     SendMessage(hDlg, WM_COMMAND, IDC_FACES, MAKELPARAM(GetDlgItem(hDlg, IDC_FACES), LBN_DBLCLK));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"No font selected"}));
 
-    // Cancel keeps the face that the stopped OK took
+    // Cancel takes back the face that the stopped OK took
     SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(fontChoice.lFace, 1);
+    EXPECT_EQ(fontChoice.lFace, 0);
     EXPECT_EQ(fontChoice.lSize, 0);
+}
+
+bool Same(const FONTCHOICE& a, const FONTCHOICE& b)
+{
+#define SAMEARRAY(f) (memcmp(a.f, b.f, sizeof a.f) == 0)
+    return SAMEARRAY(szFaces) && SAMEARRAY(bFaceCharSet) && SAMEARRAY(bFacePitchFamily) && SAMEARRAY(bFaceQuality) &&
+           SAMEARRAY(nSizeHeight) && SAMEARRAY(nSizeWidth) && SAMEARRAY(szFace) && a.lFaceCount == b.lFaceCount &&
+           a.lSizeCount == b.lSizeCount && a.lFace == b.lFace && a.lSize == b.lSize && a.nWeight == b.nWeight &&
+           a.bItalic == b.bItalic && a.bUnderline == b.bUnderline && a.bStrikeOut == b.bStrikeOut &&
+           a.bQuality == b.bQuality && a.bPitchFamily == b.bPitchFamily && a.bPitch == b.bPitch &&
+           a.bCharSet == b.bCharSet && a.bNoFontChosen == b.bNoFontChosen;
+#undef SAMEARRAY
+}
+
+TEST_F(FontDialog, CancelLeavesTheRecordAsTheDialogFoundIt)
+{
+    // a choice confirmed earlier, with sizes of a face that the dialog's enumerations replace
+    Printer("faces=5");
+    lstrcpy(fontChoice.szFace, "Record Face 004");
+    fontChoice.lFace = 3;
+    fontChoice.lSize = 1;
+    fontChoice.lFaceCount = 4;
+    lstrcpy(fontChoice.szFaces[3], "Record Face 004");
+    fontChoice.lSizeCount = 2;
+    fontChoice.nSizeHeight[1] = 77;
+    fontChoice.nSizeWidth[1] = 33;
+    fontChoice.bItalic = 1;
+    fontChoice.bPitch = 2;
+    fontChoice.bQuality = 2;
+    fontChoice.bNoFontChosen = 0;
+    FONTCHOICE before = fontChoice;
+
+    Open();
+    PickFace(0);
+    CheckDlgButton(hDlg, IDC_UNDERLINE, 1);
+    ASSERT_FALSE(Same(fontChoice, before)) << "the dialog changed nothing to take back";
+    SendMessage(hDlg, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(Same(fontChoice, before));
+    EXPECT_EQ(fontChoice.nSizeHeight[fontChoice.lSize], 77);
 }
 
 }  // namespace

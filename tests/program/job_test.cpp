@@ -240,20 +240,36 @@ TEST_F(Job, FailuresOfTheJobsStart)
         {"line buffer", [] { kernel::FailAllocationOfKind(kernel::AllocKind::Global, 1); }, {3015}},
         {"document start", [] { recorder.startDocResult = SP_ERROR; }, {3061}},
         {"no line fits", [] { layout.nLineHeight = 0; }, {}},
+        // margins checked against another printer's page: said before anything starts
+        {"no room between the margins", [] { layout.nTopMargin = 2900; layout.nBottomMargin = 100; }, {3070}},
+        {"room for the header and footer only", [] { layout.nTopMargin = 0; layout.nBottomMargin = 2810; }, {3070}},
+        {"a line taller than the page", [] { layout.nLineHeight = 3100; layout.nLinesPerPage = 0; }, {3070}},
     };
     for (auto& c : cases) {
-        recorder.Install();
-        kernel::ResetFaults();
-        layout.nLineHeight = 50;
-        c.arrange();
-        EXPECT_EQ(SETPRFILE(hDlg, 0, szFileName, 0), 0) << c.what;
-        std::vector<unsigned> shown;
-        for (auto& m : recorder.messages)
-            shown.push_back(m.number);
-        EXPECT_EQ(shown, c.messages) << c.what;
-        EXPECT_EQ(recorder.Count(DeviceCall::EndDoc), 0) << c.what;
-        ExpectIdle();
+        for (int16_t bAll : {0, 1}) {
+            recorder.Install();
+            kernel::ResetFaults();
+            layout.nLineHeight = 50;
+            layout.nLinesPerPage = 60;
+            layout.nTopMargin = 300;
+            layout.nBottomMargin = 300;
+            if (bAll)
+                Queue({szFileName});
+            c.arrange();
+            EXPECT_EQ(SETPRFILE(hDlg, 0, szFileName, bAll), 0) << c.what;
+            std::vector<unsigned> shown;
+            for (auto& m : recorder.messages)
+                shown.push_back(m.number);
+            EXPECT_EQ(shown, c.messages) << c.what;
+            EXPECT_EQ(recorder.Count(DeviceCall::EndDoc), 0) << c.what;
+            EXPECT_EQ(recorder.Count(DeviceCall::NewFrame), 0) << c.what;
+            ExpectIdle();
+            SendDlgItemMessage(hDlg, IDC_QUEUE, CB_RESETCONTENT, 0, 0);
+            UPDATEQUEUE(hDlg);
+        }
     }
+    layout.nTopMargin = 300;
+    layout.nBottomMargin = 300;
 }
 
 }  // namespace

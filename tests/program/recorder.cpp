@@ -32,6 +32,7 @@ static BOOL RecordTextOut(HDC, int x, int y, LPCSTR s, int n)
     c.x = x;
     c.y = y;
     c.text.assign(s, n);
+    c.bkMode = recorder.bkMode;
     recorder.calls.push_back(c);
     return TRUE;
 }
@@ -45,6 +46,7 @@ static LONG RecordTabbedTextOut(HDC, int x, int y, LPCSTR s, int n, int nTabs, c
     c.tabs = nTabs;
     c.tabStop = nTabs > 0 ? tabs[0] : 0;
     c.tabOrigin = origin;
+    c.bkMode = recorder.bkMode;
     recorder.calls.push_back(c);
     return 0;
 }
@@ -86,6 +88,13 @@ static HGDIOBJ RecordSelectObject(HDC, HGDIOBJ obj)
     return obj;
 }
 
+static int RecordSetBkMode(HDC, int mode)
+{
+    int old = recorder.bkMode;
+    recorder.bkMode = mode;
+    return old;
+}
+
 void Recorder::Install()
 {
     *this = Recorder();
@@ -93,6 +102,7 @@ void Recorder::Install()
     printCalls.lpfnTabbedTextOut = RecordTabbedTextOut;
     printCalls.lpfnEscape = RecordEscape;
     printCalls.lpfnSelectObject = RecordSelectObject;
+    printCalls.lpfnSetBkMode = RecordSetBkMode;
 }
 
 int Recorder::Count(DeviceCall::Kind kind) const

@@ -20,6 +20,7 @@ struct DeviceCall {
     int tabs = 0;       // number of tab positions handed over
     int tabStop = 0;    // the first of them
     int tabOrigin = 0;
+    int bkMode = 0;     // the background mode text was drawn with
 };
 
 struct Recorder {
@@ -32,6 +33,8 @@ struct Recorder {
     // What STARTDOC returns.
     int startDocResult = 1;
     int newFrames = 0;
+    // The device context's background mode, as a fresh one has it.
+    int bkMode = OPAQUE;
 
     void Install();
     int Count(DeviceCall::Kind kind) const;

@@ -137,6 +137,86 @@ TEST_F(TextFile, NoPageWithOnlyHeaderAndFooter)
     }
 }
 
+// Each page's text calls in order: the header first, the footer last.
+std::vector<std::vector<DeviceCall>> AllTextByPage()
+{
+    std::vector<std::vector<DeviceCall>> pages(1);
+    for (const auto& c : recorder.calls) {
+        if (c.kind == DeviceCall::NewFrame)
+            pages.emplace_back();
+        else if (c.kind == DeviceCall::Text || c.kind == DeviceCall::TabbedText)
+            pages.back().push_back(c);
+    }
+    return pages;
+}
+
+TEST_F(TextFile, NoLineIsDrawnOverAnotherOrOffThePrintableArea)
+{
+    struct {
+        const char* what;
+        int top, bottom, lineHeight;
+        int firstY, lines;  // the first text line's top, and lines on a full page
+    } cases[] = {
+        {"start margins", 300, 300, 50, 250, 49},
+        {"top .75: the header would be covered", 225, 300, 50, 200, 50},
+        {".5 top and bottom", 150, 150, 50, 200, 53},
+        {"no margins: the first line would be above the page", 0, 0, 50, 200, 53},
+        {"an 18-point font", 300, 300, 75, 225, 33},
+        {"a font taller than half an inch: the footer moves up", 300, 300, 160, 310, 15},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.Install();
+        layout.nTopMargin = c.top;
+        layout.nBottomMargin = c.bottom;
+        layout.nLineHeight = c.lineHeight;
+        ASSERT_EQ(Print(Write("many.txt", Lines(300))), 1);
+        auto pages = AllTextByPage();
+        ASSERT_GE(pages.size(), 2u);
+        const auto& page = pages[0];
+        ASSERT_GE(page.size(), 3u);
+        const DeviceCall& header = page.front();
+        const DeviceCall& footer = page.back();
+        EXPECT_EQ(header.y, 150);
+        EXPECT_GE(header.y, 0);
+        EXPECT_LE(footer.y + c.lineHeight, layout.nVertRes);
+        EXPECT_EQ(page[1].y, c.firstY);
+        EXPECT_EQ((int)page.size() - 2, c.lines);
+        int above = header.y + c.lineHeight;
+        for (size_t i = 1; i + 1 < page.size(); i++) {
+            EXPECT_GE(page[i].y, above) << page[i].text;
+            above = page[i].y + c.lineHeight;
+        }
+        EXPECT_LE(above, footer.y);
+        // nothing is painted behind text: a run's box would erase its neighbours' ink
+        for (auto& p : pages)
+            for (auto& call : p)
+                EXPECT_EQ(call.bkMode, TRANSPARENT) << call.text;
+    }
+    layout.nTopMargin = 300;
+    layout.nBottomMargin = 300;
+    layout.nLineHeight = 50;
+}
+
+TEST_F(TextFile, APageWithoutRoomForALineEndsThePrint)
+{
+    // margins checked against a taller page than this one
+    layout.nTopMargin = 2900;
+    layout.nBottomMargin = 0;
+    EXPECT_EQ(Print(Write("three.txt", Lines(3))), 0);
+    EXPECT_EQ(recorder.Count(DeviceCall::NewFrame), 0);
+    EXPECT_EQ(recorder.Count(DeviceCall::EndDoc), 0);
+    EXPECT_EQ(recorder.Count(DeviceCall::AbortDoc), 1);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].number, 3070u);
+    // an empty file needs no room: its one page has the header and the footer
+    recorder.Install();
+    EXPECT_EQ(Print(Write("empty.txt", "")), 1);
+    EXPECT_EQ(recorder.Count(DeviceCall::EndDoc), 1);
+    layout.nTopMargin = 300;
+    layout.nBottomMargin = 300;
+}
+
 TEST_F(TextFile, TextModeAndLineEnds)
 {
     std::string content = std::string("one\r\ntwo\rhidden\nthree") + '\0' + "gone\n\nform\ffeed\nfour\x1a" + "after\n";
@@ -164,6 +244,19 @@ TEST_F(TextFile, LongLinesArePrintedIn511CharacterPieces)
     EXPECT_EQ(page[1].text.size(), 511u);
     EXPECT_EQ(page[2].text.size(), 178u);
     EXPECT_EQ(page[3].text, "next");
+}
+
+TEST_F(TextFile, LongUtf8LinesArePrintedInPiecesOfWholeCharacters)
+{
+    std::string line;
+    for (int i = 0; i < 300; i++)
+        line += "\xC2\xA9";  // 600 bytes
+    ASSERT_EQ(Print(Write("copyright.txt", line + "\n")), 1);
+    auto page = Pages().at(0);
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].text.size(), 510u);
+    EXPECT_EQ(page[0].text + page[1].text, line);
+    EXPECT_EQ(page[1].text.substr(0, 2), "\xC2\xA9");
 }
 
 TEST_F(TextFile, TabsExpandFromTheLeftMarginOrAreDrawnAsCharacters)

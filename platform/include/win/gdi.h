@@ -207,6 +207,14 @@ typedef struct tagBITMAPINFO {
 #define TRANSPARENT 1
 #define OPAQUE 2
 
+/* What StretchBlt does with the rows and columns a shrink drops. */
+#define BLACKONWHITE 1 /* AND them into the kept ones: black survives */
+#define WHITEONBLACK 2 /* OR them: white survives */
+#define COLORONCOLOR 3 /* drop them */
+#define STRETCH_ANDSCANS BLACKONWHITE
+#define STRETCH_ORSCANS WHITEONBLACK
+#define STRETCH_DELETESCANS COLORONCOLOR
+
 #define MM_TEXT 1
 #define MM_LOMETRIC 2
 #define MM_HIMETRIC 3
@@ -317,6 +325,8 @@ WINAPI_EXPORT COLORREF GetBkColor(HDC hdc);
 WINAPI_EXPORT COLORREF SetTextColor(HDC hdc, COLORREF c);
 WINAPI_EXPORT COLORREF GetTextColor(HDC hdc);
 WINAPI_EXPORT int SetROP2(HDC hdc, int mode);
+WINAPI_EXPORT int SetStretchBltMode(HDC hdc, int mode);
+WINAPI_EXPORT int GetStretchBltMode(HDC hdc);
 WINAPI_EXPORT int SetMapMode(HDC hdc, int mode);
 WINAPI_EXPORT int GetMapMode(HDC hdc);
 WINAPI_EXPORT BOOL DPtoLP(HDC hdc, LPPOINT pts, int count);

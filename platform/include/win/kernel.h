@@ -59,9 +59,12 @@ WINAPI_EXPORT UINT LocalFlags(HLOCAL h);
    DOS-style); without one a built-in profile is served. Sections and keys ignore case; values are
    trimmed; a null key lists the section's key names, each terminated, ended by an empty name (a cut
    list ends in two terminators and returns size - 2). Values come back as written: a "~" in a port
-   value is left for the reader to expand. WriteProfileString writes a new file atomically, creating
-   it from the built-in profile the first time; a null value deletes the key, a null key the
-   section. */
+   value is left for the reader to expand. A leading UTF-8 byte order mark is not part of the text.
+   A WIN.INI that is not a plain file (a FIFO, a device, also behind a link), larger than 1 MB or
+   unreadable is an empty profile, and why is told once (stderr, event log, a box in a program that
+   waits for input). WriteProfileString writes a new file atomically, creating it from the built-in
+   profile the first time, under a lock that writers of the same directory take in turn (waiting
+   at most 10 s); a null value deletes the key, a null key the section. */
 WINAPI_EXPORT int GetProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR out, int size);
 WINAPI_EXPORT UINT GetProfileInt(LPCSTR app, LPCSTR key, int def);
 WINAPI_EXPORT BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value);
@@ -117,6 +120,13 @@ WINAPI_EXPORT int wvsprintf(LPSTR out, LPCSTR fmt, va_list args);
 /* Resolves a DOS-style name (either separator, case-insensitive unique match per component) into
    a real path; returns FALSE when no such file exists. */
 WINAPI_EXPORT BOOL ResolveDosPath(LPCSTR name, LPSTR out, int size);
+/* The name made absolute against this process's current directory: a name that starts with `\`
+   or `/` already is, any other gets the directory and `/` in front. Components stay as written
+   (the file system resolves `.` and `..`, links included). Returns the length without the
+   terminator; when size is too small, the size needed with it (out untouched); 0 for an empty
+   name or when the current directory cannot be told. *filePart, when asked for, points at the
+   last component in out. */
+WINAPI_EXPORT DWORD GetFullPathName(LPCSTR name, DWORD size, LPSTR out, LPSTR FAR *filePart);
 /* A stream in the C runtime's text mode: CR LF reads as LF, Ctrl+Z ends the file. */
 typedef struct TEXTFILE TEXTFILE;
 WINAPI_EXPORT TEXTFILE *TextOpen(LPCSTR name, LPCSTR mode); /* mode "r" */

@@ -607,6 +607,7 @@ WINAPI_EXPORT void MapDialogRect(HWND dlg, LPRECT rc);
 #define SB_HORZ 0
 #define SB_VERT 1
 #define SB_CTL 2
+#define SB_BOTH 3
 #define SB_LINEUP 0
 #define SB_LINEDOWN 1
 #define SB_PAGEUP 2
@@ -625,6 +626,7 @@ WINAPI_EXPORT int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 WINAPI_EXPORT int GetScrollPos(HWND hwnd, int bar);
 WINAPI_EXPORT void SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 WINAPI_EXPORT void GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max);
+WINAPI_EXPORT void ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
 /* ---- Colour messages and owner drawing ---- */
 #define CTLCOLOR_MSGBOX 0
@@ -769,6 +771,8 @@ WINAPI_EXPORT int GetSystemMetrics(int index);
 #define COLOR_GRAYTEXT 17
 #define COLOR_BTNTEXT 18
 #define COLOR_ENDCOLORS COLOR_BTNTEXT
+/* Beyond the scheme the Control Panel edits: the caption text of inactive windows. */
+#define COLOR_INACTIVECAPTIONTEXT 19
 WINAPI_EXPORT COLORREF GetSysColor(int index);
 WINAPI_EXPORT void SetSysColors(int count, const int FAR *indices, const COLORREF FAR *colors);
 

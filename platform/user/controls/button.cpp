@@ -1,6 +1,8 @@
 // The "button" class: push, default push, check boxes, radio buttons, group boxes, owner-drawn.
 #include "user/controls/common.h"
 
+#include <algorithm>
+
 namespace user::ctl {
 
 namespace {
@@ -54,22 +56,26 @@ RECT LabelRect(HWND hwnd, int box) {
     return rc;
 }
 
+// The focus rectangle of a caption drawn in rc: tight round the text's cell, a pixel wider on
+// each side, reaching at most a pixel past rc.
+void DrawTextFocus(HDC hdc, const std::string& text, RECT rc, UINT format) {
+    if (text.empty()) return;
+    RECT calc = rc;
+    DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &calc, format | DT_CALCRECT);
+    int w = calc.right - calc.left, h = calc.bottom - calc.top;
+    RECT fr = rc;
+    if (format & DT_CENTER) fr.left = rc.left + (rc.right - rc.left - w) / 2;
+    fr.right = fr.left + w;
+    if (format & DT_VCENTER) fr.top = rc.top + (rc.bottom - rc.top - h) / 2;
+    fr.bottom = fr.top + h;
+    fr.left = std::max(fr.left - 1, rc.left - 1);
+    fr.right = std::min(fr.right + 1, rc.right + 1);
+    DrawFocusRect(hdc, &fr);
+}
+
 void DrawLabel(HDC hdc, const std::string& text, RECT rc, UINT format, bool focus) {
     DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &rc, format);
-    if (focus && !text.empty()) {
-        RECT calc = rc;
-        DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &calc, format | DT_CALCRECT);
-        int w = calc.right - calc.left, h = calc.bottom - calc.top;
-        RECT fr = rc;
-        if (format & DT_CENTER) fr.left = rc.left + (rc.right - rc.left - w) / 2;
-        fr.right = fr.left + w;
-        if (format & DT_VCENTER) fr.top = rc.top + (rc.bottom - rc.top - h) / 2;
-        fr.bottom = fr.top + h;
-        fr.left -= 1;
-        fr.right += 1;
-        if (fr.right > rc.right + 1) fr.right = rc.right + 1;
-        DrawFocusRect(hdc, &fr);
-    }
+    if (focus) DrawTextFocus(hdc, text, rc, format);
 }
 
 void DrawCheckBox(HWND hwnd, Button& b, HDC hdc, UINT type) {
@@ -147,9 +153,10 @@ void DrawPush(HWND hwnd, Button& b, HDC hdc, HBRUSH brush, UINT type) {
     int oldMode = SetBkMode(hdc, TRANSPARENT);
     DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &in, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     SetBkMode(hdc, oldMode);
+    // Round the caption, kept off the two-pixel bevel.
     if (b.focus) {
-        RECT fr{in.left + 2, in.top + 2, in.right - 2, in.bottom - 2};
-        if (fr.right > fr.left && fr.bottom > fr.top) DrawFocusRect(hdc, &fr);
+        RECT face{in.left + 3, in.top, in.right - 3, in.bottom};
+        DrawTextFocus(hdc, text, face, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     }
 }
 

@@ -212,8 +212,9 @@ LRESULT OnCreate(HWND hwnd, Combo& c, LPARAM lParam) {
     }
     DWORD lbs = WS_BORDER | (c.listScrolls ? WS_VSCROLL : 0) | ((style & CBS_SORT) ? LBS_SORT : 0);
     if (c.type == CBS_SIMPLE) {
-        c.list = CreateWindow("listbox", "", lbs | WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 1, 1, hwnd,
-                              static_cast<HMENU>(kListId), c.inst, nullptr);
+        // The combo box lays its list out itself.
+        DWORD ls = lbs | WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+        c.list = CreateWindow("listbox", "", ls, 0, 0, 1, 1, hwnd, static_cast<HMENU>(kListId), c.inst, nullptr);
     } else {
         c.list = CreateWindow(kComboListClass, "", lbs | WS_POPUP, 0, 0, width, 1, hwnd, 0, c.inst,
                               reinterpret_cast<void*>(static_cast<uintptr_t>(hwnd)));

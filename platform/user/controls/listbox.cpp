@@ -40,7 +40,11 @@ struct ListBox {
     bool pressInCombo = false;  // the button went down on the combo box, not on the list
     std::string typed;
     DWORD typedAt = 0;
+    bool scrolls = false;  // made with a vertical scroll bar, shown when the entries do not fit
     int rangeShown = -1, posShown = -1;
+    int askedHeight = 0;   // the window height its owner gave, before rounding to whole entries
+    int heightNow = 0;     // the window height after the last rounding
+    bool rounding = false;
 };
 
 StateMap<ListBox> g_lists;
@@ -56,20 +60,51 @@ int Visible(HWND hwnd, const ListBox& l) {
     return n > 0 ? n : 1;
 }
 
+// The scroll bar is there only while the entries do not fit (an empty range takes it away), or
+// always, disabled while they fit, with LBS_DISABLENOSCROLL.
 void UpdateScrollBar(HWND hwnd, ListBox& l) {
     int maxTop = std::max(0, Count(l) - Visible(hwnd, l));
     if (l.top > maxTop) l.top = maxTop;
     if (l.top < 0) l.top = 0;
-    if (!(StyleOf(hwnd) & WS_VSCROLL)) return;
+    if (!l.scrolls) return;
     if (maxTop != l.rangeShown) {
         l.rangeShown = maxTop;
-        SetScrollRange(hwnd, SB_VERT, 0, maxTop, FALSE);
         l.posShown = -1;
+        SetScrollRange(hwnd, SB_VERT, 0, maxTop, FALSE);
+        if (maxTop == 0 && (StyleOf(hwnd) & LBS_DISABLENOSCROLL)) ShowScrollBar(hwnd, SB_VERT, TRUE);
     }
     if (l.top != l.posShown) {
         l.posShown = l.top;
         SetScrollPos(hwnd, SB_VERT, l.top, TRUE);
     }
+}
+
+// Without LBS_NOINTEGRALHEIGHT the window is made lower so that its client area holds whole
+// entries, counted from the height its owner asked for.
+void RoundToEntries(HWND hwnd, ListBox& l) {
+    if ((StyleOf(hwnd) & LBS_NOINTEGRALHEIGHT) || l.comboList || l.askedHeight <= 0) return;
+    RECT wr{}, cr{};
+    GetWindowRect(hwnd, &wr);
+    GetClientRect(hwnd, &cr);
+    int frame = (wr.bottom - wr.top) - cr.bottom;
+    int client = l.askedHeight - frame;
+    int want = client >= l.itemHeight ? l.askedHeight - client % l.itemHeight : l.askedHeight;
+    l.heightNow = want;
+    if (want == wr.bottom - wr.top) return;
+    l.rounding = true;
+    SetWindowPos(hwnd, 0, 0, 0, wr.right - wr.left, want, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    l.rounding = false;
+}
+
+// A new height from outside is the one to round from; a change of width or of the scroll bar
+// keeps the one asked for before.
+void Resized(HWND hwnd, ListBox& l) {
+    if (l.rounding) return;
+    RECT wr{};
+    GetWindowRect(hwnd, &wr);
+    if (wr.bottom - wr.top == l.heightNow) return;
+    l.askedHeight = wr.bottom - wr.top;
+    RoundToEntries(hwnd, l);
 }
 
 void Invalidate(HWND hwnd, ListBox& l) {
@@ -246,6 +281,11 @@ LRESULT OnCreate(HWND hwnd, ListBox& l, LPARAM lParam) {
             SendMessage(target, WM_MEASUREITEM, static_cast<WPARAM>(mis.CtlID), reinterpret_cast<LPARAM>(&mis));
         if (mis.itemHeight > 0 && mis.itemHeight < 256) l.itemHeight = static_cast<int>(mis.itemHeight);
     }
+    l.scrolls = (style & WS_VSCROLL) != 0;
+    RECT wr{};
+    GetWindowRect(hwnd, &wr);
+    l.askedHeight = l.heightNow = wr.bottom - wr.top;
+    RoundToEntries(hwnd, l);
     UpdateScrollBar(hwnd, l);
     return 0;
 }
@@ -495,7 +535,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         l->tracking = false;
         return OnSetFocus(hwnd, *l, false);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SIZE: Invalidate(hwnd, *l); return 0;
+    case WM_SIZE:
+        Resized(hwnd, *l);
+        Invalidate(hwnd, *l);
+        return 0;
     case WM_ENABLE: Invalidate(hwnd, *l); return 0;
     case WM_SETREDRAW:
         l->redraw = wParam != 0;
@@ -505,6 +548,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
         l->font = static_cast<HFONT>(wParam);
         if (!l->ownerDraw) l->itemHeight = FontHeight(hwnd, l->font);  // an owner's measure stays
+        RoundToEntries(hwnd, *l);
+        l->rangeShown = -1;  // the number of entries that fit may have changed
+        UpdateScrollBar(hwnd, *l);
         if (LOWORD(lParam)) Invalidate(hwnd, *l);
         return 0;
     case WM_GETFONT: return l->font;
