@@ -18,8 +18,12 @@ std::string Describe(const std::string& queue) { return queue.empty() ? "the def
 struct Queue {
     std::string name;  // the server's name for it
     bool stopped = false;
+    bool accepting = true;
     std::string message;  // the server's word on its state, if any
 };
+
+// How long a job cancelled by the user may take to be cancelled on the server too.
+constexpr int kCancelSeconds = 1;
 
 // Looks the queue up (the server's default when empty); false with the reason in *why.
 bool FindQueue(CupsServer& server, const std::string& queue, Queue* q, std::string* why) {
@@ -42,8 +46,10 @@ bool FindQueue(CupsServer& server, const std::string& queue, Queue* q, std::stri
                      name.c_str());
     ipp_t* rq = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(rq, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    static const char* const kWanted[] = {"printer-name", "printer-state", "printer-state-message"};
-    ippAddStrings(rq, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
+    static const char* const kWanted[] = {"printer-name", "printer-state", "printer-state-message",
+                                          "printer-is-accepting-jobs"};
+    ippAddStrings(rq, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, kWanted);
+    server.Progress();
     ipp_t* answer = cupsDoRequest(server.http(), rq, "/");
     ipp_status_t st = cupsLastError();
     bool found = answer && st <= IPP_STATUS_OK_CONFLICTING;
@@ -54,6 +60,8 @@ bool FindQueue(CupsServer& server, const std::string& queue, Queue* q, std::stri
         q->stopped = a && ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
         a = ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT);
         if (a && ippGetString(a, 0, nullptr)) q->message = ippGetString(a, 0, nullptr);
+        a = ippFindAttribute(answer, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        q->accepting = !a || ippGetBoolean(a, 0);
     } else if (st == IPP_STATUS_ERROR_NOT_FOUND && server.Trouble().empty()) {
         *why = Describe(queue) + " is not known to the server " + cupsServer();
     } else {
@@ -81,6 +89,7 @@ bool SendFile(CupsServer& server, const std::string& path, const std::string& qu
             break;
         }
         if (n == 0) break;
+        server.Progress();
         if (cupsWriteRequestData(server.http(), buf, static_cast<size_t>(n)) != HTTP_STATUS_CONTINUE) {
             *why = server.Failure("cannot send the document to " + Describe(queue));
             ok = false;
@@ -93,23 +102,34 @@ bool SendFile(CupsServer& server, const std::string& path, const std::string& qu
 
 }  // namespace
 
-bool CupsQueueUsable(const Destination& dest, std::string* why) {
-    CupsServer server(dest.retry_seconds);
+bool CupsQueueUsable(const Destination& dest, std::string* why, CancelFlag* cancel) {
+    CupsServer server(dest.retry_seconds, cancel);
     Queue q;
-    return FindQueue(server, dest.queue, &q, why);
+    if (!FindQueue(server, dest.queue, &q, why)) return false;
+    if (!q.accepting) {
+        *why = "the CUPS queue " + q.name + " does not accept jobs";
+        if (!q.message.empty()) *why += " (" + q.message + ")";
+        return false;
+    }
+    return true;
 }
 
-DeliveryResult SubmitToCups(const Destination& dest, const Output& out) {
+DeliveryResult SubmitToCups(const Destination& dest, const Output& out, CancelFlag* cancel) {
     DeliveryResult r;
-    CupsServer server(dest.retry_seconds);
+    CupsServer server(dest.retry_seconds, cancel);
     Queue q;
-    if (!FindQueue(server, dest.queue, &q, &r.error)) return r;
+    if (!FindQueue(server, dest.queue, &q, &r.error)) {
+        r.cancelled = server.cancelled();
+        return r;
+    }
     cups_option_t* options = nullptr;
     int n_options = 0;
     if (out.copies > 1) n_options = cupsAddOption("copies", std::to_string(out.copies).c_str(), n_options, &options);
+    server.Progress();
     int job_id = cupsCreateJob(server.http(), q.name.c_str(), out.document.c_str(), n_options, options);
     cupsFreeOptions(n_options, options);
     if (job_id <= 0) {
+        r.cancelled = server.cancelled();
         r.error = server.Failure(Describe(dest.queue) + " refused the job");
         return r;
     }
@@ -118,6 +138,7 @@ DeliveryResult SubmitToCups(const Destination& dest, const Output& out) {
         bool last = i + 1 == out.parts.size();
         std::string docname = out.document;
         if (out.parts.size() > 1) docname.append(" ").append(std::to_string(i + 1));
+        server.Progress();
         if (cupsStartDocument(server.http(), q.name.c_str(), job_id, docname.c_str(), out.mime.c_str(), last) !=
             HTTP_STATUS_CONTINUE) {
             r.error = server.Failure("cannot send the document to " + Describe(dest.queue));
@@ -125,17 +146,25 @@ DeliveryResult SubmitToCups(const Destination& dest, const Output& out) {
             break;
         }
         ok = SendFile(server, out.parts[i], dest.queue, &r.error);
-        if (!ok && server.silent()) break;  // finishing would only wait once more
+        if (!ok && (server.silent() || server.cancelled())) break;  // finishing would only wait once more
+        server.Progress();
         ipp_status_t fin = cupsFinishDocument(server.http(), q.name.c_str());
         if (ok && fin > IPP_STATUS_OK_CONFLICTING) {
             r.error = server.Failure(Describe(dest.queue) + " did not take the document");
             ok = false;
         }
     }
-    if (!ok) {
+    if (!ok || server.cancelled()) {
         // A half-sent job must not print. A silent server is not asked again: that would only
-        // wait once more; what it may still do with the job, the message cannot know.
-        if (!server.silent()) cupsCancelJob2(server.http(), q.name.c_str(), job_id, 0);
+        // wait once more; what it may still do with the job, the message cannot know. A job the
+        // user gave up is cancelled over a connection of its own, with a short limit.
+        r.cancelled = server.cancelled();
+        if (r.cancelled) {
+            CupsServer again(kCancelSeconds);
+            if (again.http()) cupsCancelJob2(again.http(), q.name.c_str(), job_id, 0);
+        } else if (!server.silent()) {
+            cupsCancelJob2(server.http(), q.name.c_str(), job_id, 0);
+        }
         return r;
     }
     r.ok = true;

@@ -3,21 +3,40 @@
 
 #include <cstring>
 
-namespace print {
+#include "print/background.h"
 
-CupsServer::CupsServer(int retry_seconds) {
+namespace print {
+namespace {
+// The slice of every wait of libcups, after which the connection looks at the time and the cancel.
+constexpr double kSliceSeconds = 0.1;
+}  // namespace
+
+CupsServer::CupsServer(int retry_seconds, CancelFlag* cancel)
+    : cancel_(cancel), retry_(retry_seconds), progress_(std::chrono::steady_clock::now()) {
     int ms = retry_seconds > 30 ? 30000 : retry_seconds * 1000;
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, nullptr);
-    if (http_) httpSetTimeout(http_, retry_seconds, GiveUp, this);
+    int* stop = cancel ? cancel->raw() : nullptr;
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, stop);
+    if (!http_ && cancel && cancel->cancelled()) cancelled_ = true;
+    if (http_) httpSetTimeout(http_, kSliceSeconds, Tick, this);
+    Progress();
 }
 
 CupsServer::~CupsServer() {
     if (http_) httpClose(http_);
 }
 
-int CupsServer::GiveUp(http_t*, void* self) {
-    static_cast<CupsServer*>(self)->silent_ = true;
-    return 0;
+// Called by libcups after each slice without an answer: 1 waits on, 0 gives the request up.
+int CupsServer::Tick(http_t*, void* self) {
+    auto* s = static_cast<CupsServer*>(self);
+    if (s->cancel_ && s->cancel_->cancelled()) {
+        s->cancelled_ = true;
+        return 0;
+    }
+    if (std::chrono::steady_clock::now() - s->progress_ >= s->retry_) {
+        s->silent_ = true;
+        return 0;
+    }
+    return 1;
 }
 
 std::string CupsServer::Trouble() const {

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gdi/device.h"
+#include "print/background.h"
 #include "print/delivery.h"
+#include "print/fileidentity.h"
 #include "print/spooldir.h"
 #include "print/stream.h"
 
@@ -63,9 +66,19 @@ protected:
 private:
     int StartDoc(HDC hdc, int count, const char* in);
     int NewFrame(HDC hdc);
-    int EndDoc();
+    int EndDoc(HDC hdc);
     int AbortDoc();
     int EndPage();
+    // Spooling failed with `code`: the spooler's box says why, unless the program asked for the
+    // end itself; then the job ends as Cancel does.
+    int FailSpooling(int code, const std::string& what);
+    int DeliverSpooled(HDC hdc);
+    // Runs slow work beside while the abort procedure keeps being called: 0 when nobody asked to
+    // stop, else SP_APPABORT (the abort procedure) or SP_USERABORT (deleted in the Print Manager).
+    // *finished tells whether the work ran to its end.
+    int WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished);
+    // The spool folder of the job is still there and still the same folder.
+    bool SpoolFolderKept() const;
     // Ends the job after a failure or an abort: spool data removed, record gone, event logged.
     void Cancel(const char* status, bool discard = true);
     void LogJob(const char* status, const std::string& delivered, const std::string& error = {});
@@ -77,8 +90,14 @@ private:
 
     // The running job.
     std::unique_ptr<JobRecord> job_;
+    JobLock lock_;
+    std::string spool_dir_;
+    FileIdentity spool_dir_id_;
+    std::vector<FileIdentity> parts_;  // the spool files as made
     std::unique_ptr<OutputStream> stream_;
     Destination dest_;
+    bool waiting_ = false;          // inside WaitFor
+    bool abort_requested_ = false;  // ABORTDOC came while waiting
     int pages_ = 0;
     bool drawn_ = false;
     // When a page end last rewrote the job record; none yet in this job when zero.
@@ -86,12 +105,11 @@ private:
     static constexpr std::chrono::milliseconds kRecordInterval{100};
 };
 
-// The spooler's own report to the user of a delivery that failed (a message box), and its question
-// for a file name when a port asks for one; nullopt when the user cancels.
+// The spooler's own report to the user (a message box "Print Spooler", also on standard error):
+// a job that cannot start, a page that cannot be spooled, a delivery that failed. It comes before
+// whatever the program then says of the failed escape. And its question for a file name when a
+// port asks for one; nullopt when the user cancels.
 void ReportSpoolerProblem(const std::string& text);
-// A job that cannot start is refused without a box of the spooler's own: the program that asked
-// reports the failed start itself. The reason goes to standard error and the event log.
-void NoteStartProblem(const std::string& text);
 std::optional<std::string> AskOutputFileName(const std::string& driver, const std::string& document);
 
 }  // namespace print

@@ -1,5 +1,8 @@
-// The user's spool directory and the job records in it, shared by every printing process and the
-// Print Manager: ID.job (JSON state), ID.spl[.N] (spooled data), ID.deleted (deleted by the user).
+// The user's spool folder and the job records in it, shared by every printing process and the
+// Print Manager. For job ID the folder holds: ID.job (the record of a job being spooled or
+// delivered, or whose delivery failed; JSON), ID.spl and ID.spl.N (its spooled data), ID.lock
+// (locked by the process writing the job for as long as it runs), ID.deleted (the user deleted
+// the job while it ran), and ID.done (the record of a delivered job, saying where it went).
 #pragma once
 
 #include <optional>
@@ -14,31 +17,69 @@ struct JobRecord {
     std::string driver;
     std::string device;
     std::string port;
-    std::string state;  // "spooling", "delivering", "failed" (delivery failed; the spool data kept)
+    // "spooling", "delivering", "failed" (delivery failed; the spool data kept), "delivered";
+    // listed as "stale" when the process writing it has gone.
+    std::string state;
     long pid = 0;
     int pages = 0;
-    std::vector<std::string> spool;  // the job's spool files
+    std::vector<std::string> spool;  // the job's spool files, always ID.spl[.N] in the spool folder
     std::string error;               // why the delivery failed
+    std::string delivered;           // where a delivered document went: files, or cups:QUEUE#JOB
 };
 
-// ${XDG_RUNTIME_DIR or ~/.cache}/ostrel/spool (OST_SPOOL_DIR overrides), made mode 0700 when
-// missing. Empty when it cannot be made.
-std::string SpoolDirectory();
+// ${XDG_RUNTIME_DIR or ~/.cache}/ostrel/spool, or OST_SPOOL_DIR; made mode 0700 when missing.
+// Empty, with the reason in *why, when it cannot be made, is no folder, belongs to another user
+// or can be written by others: nothing of a job is put where someone else could change it.
+std::string SpoolDirectory(std::string* why = nullptr);
 
-// Claims a fresh job id in the spool directory; 0 and errno set when that fails.
-int NewJobId();
-// Atomic replace of the job's record; false and errno set on failure.
+// The lock of the process that writes a job: held from the claim of its id to the job's end, so
+// that a job whose writer died is known for dead whatever became of its pid.
+class JobLock {
+public:
+    JobLock() = default;
+    explicit JobLock(int fd) : fd_(fd) {}
+    ~JobLock();
+    JobLock(JobLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    JobLock& operator=(JobLock&& o) noexcept;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+struct JobClaim {
+    int id = 0;
+    JobLock lock;
+};
+
+// Claims a fresh job id in the spool folder and locks it; nullopt, with the reason in *why and
+// errno set, when that fails.
+std::optional<JobClaim> ClaimJob(std::string* why = nullptr);
+// Atomic replace of the job's running record (written in full, flushed to disk, then renamed
+// into place); false and errno set on failure.
 bool WriteJobRecord(const JobRecord& job);
+// The job delivered: its record, saying where the document went, becomes ID.done at once; the
+// oldest such records beyond the newest hundred are dropped.
+bool FinishJobRecord(const JobRecord& job);
+// The running or the finished record of a job; nullopt when there is none that can be trusted.
 std::optional<JobRecord> ReadJobRecord(int id);
-// Removes the record and the deleted mark (not the spool data).
-void RemoveJobRecord(int id);
+// Removes every file of the job: records, lock, deleted mark and spool data.
+void RemoveJob(int id);
+// The writer is done with a job it leaves in the folder (a failed delivery): its lock file and
+// deleted mark go; the record and the data stay.
+void ReleaseJob(int id);
 std::string SpoolFileName(int id, int part);
 
-// Jobs in id order. A job whose process has gone while spooling shows as "stale".
+// Jobs in id order, delivered ones included. A job whose writer has gone while spooling or
+// delivering shows as "stale"; a job whose data has gone is not listed (and, when nobody writes
+// it any more, removed).
 std::vector<JobRecord> ListJobs();
-// Marks a job deleted; its process notices at the next page end. A job nobody owns any more
-// (failed delivery, dead process) is removed with its spool data at once. False: no such job.
+// Marks a running job deleted; its process notices at the next page end or while it waits. A
+// job nobody writes any more (failed delivery, dead writer) is removed with its spool data at
+// once, and a delivered one leaves the list (its document stays where it went). False: no such job.
 bool DeleteJob(int id);
 bool JobDeleted(int id);
+// Whether a process holds the job's lock.
+bool JobAlive(int id);
 
 }  // namespace print

@@ -13,7 +13,17 @@
 namespace print {
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
+
+// A fresh file at `path`, made by this call alone: O_EXCL and O_NOFOLLOW, after removing whatever
+// name was there (a link planted there is removed, not followed).
+int CreateFresh(const std::string& path, int flags) {
+    flags |= O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(path.c_str()) == 0) fd = open(path.c_str(), flags, 0600);
+    return fd;
 }
+
+}  // namespace
 
 OutputStream::~OutputStream() {
     if (fd_ >= 0) close(fd_);
@@ -25,11 +35,12 @@ bool OutputStream::Open(const std::string& path) {
     error_ = 0;
     written_ = 0;
     buf_.clear();
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);  // read back by Prepend
+    fd_ = CreateFresh(path, O_RDWR);  // read back by Prepend
     if (fd_ < 0) {
         error_ = errno ? errno : EIO;
         return false;
     }
+    identity_ = IdentityOfFd(fd_);
     buf_.reserve(kBufferSize);
     return true;
 }
@@ -75,7 +86,7 @@ bool OutputStream::Flush() {
 
 bool OutputStream::Close() {
     if (fd_ < 0) return ok();
-    Flush();
+    if (Flush() && fsync(fd_) != 0 && errno != EINVAL) error_ = errno;
     if (close(fd_) != 0 && !error_) error_ = errno;
     fd_ = -1;
     return ok();
@@ -84,7 +95,7 @@ bool OutputStream::Close() {
 bool OutputStream::Prepend(const std::string& head) {
     if (!Flush()) return false;
     std::string tmp = path_ + ".new";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = CreateFresh(tmp, O_RDWR);
     if (fd < 0) {
         error_ = errno ? errno : EIO;
         return false;
@@ -125,6 +136,7 @@ bool OutputStream::Prepend(const std::string& head) {
     if (rename(tmp.c_str(), path_.c_str()) != 0) return fail(errno);
     close(fd_);
     fd_ = fd;
+    identity_ = IdentityOfFd(fd_);
     written_ += head.size();
     return true;
 }

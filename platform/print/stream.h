@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "print/fileidentity.h"
+
 namespace print {
 
 class OutputStream {
@@ -15,12 +17,14 @@ public:
     OutputStream(const OutputStream&) = delete;
     OutputStream& operator=(const OutputStream&) = delete;
 
-    // Creates (truncates) the file; false and Error() set on failure.
+    // Creates the file afresh: a file or link left at that name is replaced, never written
+    // through. False and Error() set on failure.
     bool Open(const std::string& path);
     bool Write(const void* data, size_t size);
     bool Write(const std::string& s) { return Write(s.data(), s.size()); }
     // Pushes buffered bytes to the file, so a full disk shows at the page end it belongs to.
     bool Flush();
+    // Flushes, syncs to disk and closes.
     bool Close();
 
     bool ok() const { return error_ == 0; }
@@ -28,6 +32,8 @@ public:
     // SP_OUTOFDISK for a full disk or a file size limit, SP_OUTOFMEMORY, else SP_ERROR; 0 when ok.
     int SpoolCode() const;
     const std::string& path() const { return path_; }
+    // The file this stream made (after Prepend, the one that replaced it).
+    const FileIdentity& identity() const { return identity_; }
     size_t written() const { return written_; }
     // Bytes written so far, buffered ones included: where the next write lands.
     size_t position() const { return written_ + buf_.size(); }
@@ -45,6 +51,7 @@ private:
     int error_ = 0;
     size_t written_ = 0;
     std::string path_;
+    FileIdentity identity_;
     std::vector<char> buf_;
 };
 

@@ -87,7 +87,12 @@ json::Value Items(HWND h, bool combo, int* cursel) {
     UINT text = combo ? CB_GETLBTEXT : LB_GETTEXT, sel = combo ? CB_GETCURSEL : LB_GETCURSEL;
     json::Value items = json::Value::array();
     LRESULT n = SendMessage(h, count, 0, 0);
-    for (LRESULT i = 0; i < std::min<LRESULT>(n, 32767); ++i) {
+    // a list its owner draws from item data alone has no text: its entries are that data
+    LONG style = GetWindowLong(h, GWL_STYLE);
+    bool data_only = !combo && (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(style & LBS_HASSTRINGS);
+    for (LRESULT i = 0; data_only && i < std::min<LRESULT>(n, 32767); ++i)
+        items.push_back(static_cast<unsigned long>(static_cast<DWORD>(SendMessage(h, LB_GETITEMDATA, static_cast<WPARAM>(i), 0))));
+    for (LRESULT i = 0; !data_only && i < std::min<LRESULT>(n, 32767); ++i) {
         LRESULT l = SendMessage(h, len, static_cast<WPARAM>(i), 0);
         std::string s(static_cast<size_t>(std::clamp<LRESULT>(l, 0, 65534)) + 1, '\0');
         LRESULT got = SendMessage(h, text, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));

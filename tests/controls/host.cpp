@@ -14,10 +14,15 @@ const int kHeadless = (setenv("WIN_DISPLAY", "headless", 0), 0);
 std::vector<Sent> g_log;
 HBRUSH g_answer = 0;
 bool g_destroy = false;
+int g_itemHeight = 0;
 int g_destroyCode = 0;
 
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_MEASUREITEM:
+        g_log.push_back(Sent{msg, wParam, lParam, {}});
+        if (g_itemHeight) reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(g_itemHeight);
+        return TRUE;
     case WM_CTLCOLOR:
     case WM_COMMAND:
     case WM_DRAWITEM:
@@ -56,6 +61,7 @@ Host::Host() {
     hwnd_ = CreateWindow("CtlTestHost", "host", WS_POPUP | WS_VISIBLE, 20, 20, 480, 360, 0, 0, 0, nullptr);
     g_log.clear();
     g_answer = 0;
+    g_itemHeight = 0;
 }
 
 Host::~Host() {
@@ -71,6 +77,8 @@ HWND Host::Make(const char* cls, const char* text, DWORD style, int x, int y, in
 
 const std::vector<Sent>& Host::log() const { return g_log; }
 void Host::Clear() { g_log.clear(); }
+void Host::AnswerItemHeight(int height) { g_itemHeight = height; }
+
 void Host::AnswerColours(HBRUSH brush) { g_answer = brush; }
 void Host::DestroyOn(int code) {
     g_destroy = true;

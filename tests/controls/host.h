@@ -30,6 +30,8 @@ public:
     // WM_COMMAND notifications with this code from this control.
     int Notifications(HWND from, int code) const;
 
+    // The height WM_MEASUREITEM answers; 0 leaves the control's own.
+    void AnswerItemHeight(int height);
     // What WM_CTLCOLOR returns; 0 leaves it to DefWindowProc.
     void AnswerColours(HBRUSH brush);
     // Destroys the control that sends this notification (WM_COMMAND code, or any WM_VSCROLL for -1).

@@ -151,6 +151,49 @@ TEST(ListBox, RefusesEntriesBeyondItsRoom) {
     EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(big.c_str())), 0);
 }
 
+// A list its owner draws from item data alone: the owner measures the entries once and draws each
+// one in view with its state; the entries cost no text, so the text limit does not bind them.
+TEST(ListBox, DrawnByItsOwnerFromItemDataAlone) {
+    Host host;
+    host.AnswerItemHeight(17);
+    HWND lb = host.Make("listbox", "", WS_BORDER | LBS_NOTIFY | LBS_OWNERDRAWFIXED, 10, 10, 150, 100, 8009);
+    ASSERT_EQ(host.Of(WM_MEASUREITEM).size(), 1u);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(SendMessage(lb, LB_ADDSTRING, 0, 1000 + i), i);
+    RECT item{};
+    ASSERT_NE(SendMessage(lb, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item)), LB_ERR);
+    EXPECT_EQ(item.top, 17);
+    EXPECT_EQ(item.bottom, 34);
+    DWORD data = 0;
+    EXPECT_EQ(SendMessage(lb, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(&data)), 4);
+    EXPECT_EQ(data, 1003u);
+    EXPECT_EQ(SendMessage(lb, LB_GETTEXTLEN, 3, 0), 4);
+    EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 4999, 0), 5999);
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), 1004), 4) << "found by its data";
+    EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), 7), LB_ERR);
+
+    SendMessage(lb, LB_SETCURSEL, 1, 0);
+    SetFocus(lb);
+    host.Clear();
+    InvalidateRect(lb, nullptr, TRUE);
+    UpdateWindow(lb);
+    std::vector<Sent> drawn = host.Of(WM_DRAWITEM);
+    ASSERT_GE(drawn.size(), 5u);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const DRAWITEMSTRUCT& d = drawn[i].draw;
+        EXPECT_EQ(d.CtlType, static_cast<UINT>(ODT_LISTBOX));
+        EXPECT_EQ(d.CtlID, 8009u);
+        EXPECT_EQ(d.itemID, i);
+        EXPECT_EQ(d.itemData, 1000 + i);
+        EXPECT_EQ(d.itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+        EXPECT_EQ(d.itemState, i == 1 ? static_cast<UINT>(ODS_SELECTED | ODS_FOCUS) : 0u) << i;
+        EXPECT_EQ(d.rcItem.top, static_cast<int>(i) * 17);
+        EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 17);
+    }
+    // no text to search by typing
+    Type(lb, "1");
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
+}
+
 // An 8-point Helv list: entries 12 pixels high.
 struct HelvList {
     HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Helv");

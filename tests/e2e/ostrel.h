@@ -214,6 +214,18 @@ inline std::string Run(const std::string& cmd)
     return out;
 }
 
+// What jobs left in a spool folder besides the records of delivered ones (ID.done).
+inline std::vector<std::string> SpoolLeft(const fs::path& spool)
+{
+    std::vector<std::string> left;
+    if (fs::exists(spool))
+        for (auto& e : fs::directory_iterator(spool))
+            if (e.path().extension() != ".done")
+                left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
 inline std::string PdfText(const fs::path& pdf) { return Run("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null"); }
 
 inline int PdfPages(const fs::path& pdf)

@@ -83,7 +83,7 @@ TEST_P(AbortAtPage, IsReportedAndKeepsTheFileQueued)
     }
     EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
     EXPECT_TRUE(Enabled(1));
-    EXPECT_TRUE(!fs::exists(spool) || fs::is_empty(spool));  // an aborted job leaves no spool files
+    EXPECT_EQ(SpoolLeft(spool), std::vector<std::string>{});  // an aborted job leaves no spool files
 
     // and the next job prints in full
     fs::remove(log);

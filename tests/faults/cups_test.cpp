@@ -16,6 +16,8 @@ namespace {
 
 using paneltest::PrivateCups;
 
+const char kCupsAdvice[] = "Check that the CUPS server runs and the queue takes jobs, or choose another printer.";
+
 // One printer on the CUPS queue "lab", with a transmission retry of two seconds.
 const char kProfile[] =
     "[windows]\n"
@@ -63,14 +65,32 @@ protected:
         Launch({file}, {{"CUPS_SERVER", server}, {"OST_SPOOL_DIR", spool.string()}});
     }
 
+    // What jobs left in the spool folder, records of delivered ones aside.
     std::vector<std::string> Spooled() const
     {
         std::vector<std::string> out;
-        if (fs::exists(spool))
-            for (auto& e : fs::directory_iterator(spool))
-                out.push_back(e.path().string());
+        for (const std::string& name : SpoolLeft(spool))
+            out.push_back((spool / name).string());
         std::sort(out.begin(), out.end());
         return out;
+    }
+
+    // Starts printing a file of that many lines; returns once the progress dialog is there (its
+    // window).
+    int PrintLongJob(int count, std::string* file)
+    {
+        std::string lines;
+        for (int i = 1; i <= count; i++)
+            lines += "line " + std::to_string(i) + "\n";
+        *file = WriteText("big.txt", lines);
+        LaunchOn(cups.socket(), *file);
+        if (HasFatalFailure())
+            return 0;
+        app->Click(dlg, 1);
+        int progress = 0;
+        for (int tries = 0; tries < 500 && !progress; tries++)
+            progress = app->FindWindowByTitle("Print File in Progress");
+        return progress;
     }
 
     // Waits (bounded) for the first message box of a long job, answers it and all that follow.
@@ -185,11 +205,11 @@ TEST_F(CupsFaults, NoDefaultPrinterRefusesTheJob)
                                             {"PRINTER", ""}, {"LPDEST", ""}, {"HOME", dir.string()}}));
     app->Click(dlg, 1);
     std::vector<json::Value> events;
-    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
-    auto said = EventsOf(events, "spooler");
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].get("text").as_string(),
-              "Cannot print " + file + ": the CUPS server " + cups.socket() + " has no default printer.");
+    EXPECT_EQ(AnswerBoxes(events),
+              (std::vector<std::string>{"Cannot print " + file + " (port lab:): the CUPS server " + cups.socket() +
+                                            " has no default printer. " + kCupsAdvice,
+                                        "Cannot print " + file, "Cannot print " + file}));
+    EXPECT_EQ(EventsOf(events, "messagebox")[0].get("title").as_string(), "Print Spooler");
     EXPECT_TRUE(Spooled().empty());
 }
 
@@ -201,8 +221,8 @@ struct Unreachable {
 
 class ServerBeforeTheJob : public CupsFaults, public ::testing::WithParamInterface<Unreachable> {};
 
-// The job is refused at its start: the program's message (from the failed start, then from the
-// main dialog) with the spooler's reason beside it, nothing spooled, the file still queued.
+// The job is refused at its start: the spooler's box with the reason, then the program's message
+// (from the failed start, then from the main dialog), nothing spooled, the file still queued.
 TEST_P(ServerBeforeTheJob, RefusesTheJobAtItsStart)
 {
     const Unreachable& c = GetParam();
@@ -216,12 +236,16 @@ TEST_P(ServerBeforeTheJob, RefusesTheJobAtItsStart)
     ASSERT_NO_FATAL_FAILURE(LaunchOn(sock.string(), file));
     app->Click(dlg, 1);
     std::vector<json::Value> events;
-    EXPECT_EQ(AnswerBoxes(events), (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
-    auto said = EventsOf(events, "spooler");
-    ASSERT_EQ(said.size(), 1u);
-    std::string text = said[0].get("text").as_string(), reason = c.reason;
+    std::vector<std::string> boxes = AnswerBoxes(events);
+    ASSERT_EQ(boxes.size(), 3u);
+    // the spooler's reason and what to do, then the program's messages of a failed start
+    std::string reason = c.reason;
     reason.replace(reason.find("SOCKET"), 6, sock.string());
-    EXPECT_EQ(text.rfind("Cannot print " + file + ": " + reason, 0), 0u) << text;
+    EXPECT_EQ(boxes[0].rfind("Cannot print " + file + " (port lab:): " + reason, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(kCupsAdvice), std::string::npos) << boxes[0];
+    EXPECT_EQ(EventsOf(events, "messagebox")[0].get("title").as_string(), "Print Spooler");
+    EXPECT_EQ(std::vector<std::string>(boxes.begin() + 1, boxes.end()),
+              (std::vector<std::string>{"Cannot print " + file, "Cannot print " + file}));
     EXPECT_TRUE(EventsOf(events, "printjob").empty());
     EXPECT_TRUE(Spooled().empty());
     EXPECT_EQ(Items(2000), (std::vector<std::string>{file}));
@@ -250,16 +274,8 @@ TEST_P(ServerDuringTheJob, KeepsTheSpooledDocument)
     const Failure& c = GetParam();
     if (!StartCups())
         GTEST_SKIP() << "no cupsd installed";
-    std::string lines;
-    for (int i = 1; i <= 40000; i++)
-        lines += "line " + std::to_string(i) + "\n";
-    std::string file = WriteText("big.txt", lines);
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(cups.socket(), file));
-    app->Click(dlg, 1);
-    int progress = 0;
-    for (int tries = 0; tries < 500 && !progress; tries++)
-        progress = app->FindWindowByTitle("Print File in Progress");
-    ASSERT_NE(progress, 0);
+    std::string file;
+    ASSERT_NE(PrintLongJob(40000, &file), 0);
     ASSERT_EQ(kill(cups.pid(), c.signal), 0);
 
     std::vector<json::Value> events;
@@ -278,6 +294,57 @@ TEST_P(ServerDuringTheJob, KeepsTheSpooledDocument)
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].get("status").as_string(), "failed");
     EXPECT_EQ(app->FindWindowByTitle("Print File in Progress"), 0);
+    EXPECT_TRUE(Enabled(1));
+}
+
+// Abort pressed while the delivery waits on a stopped server: the program answers during the
+// wait, the press is taken at once and the job ends within a second, long before the
+// transmission retry would end it; nothing is delivered or kept.
+TEST_F(CupsFaults, AbortDuringAWaitOnAStoppedServerEndsTheJobAtOnce)
+{
+    if (!StartCups())
+        GTEST_SKIP() << "no cupsd installed";
+    std::string profile = kProfile;
+    profile.replace(profile.find("lab:,15,2"), 9, "lab:,15,60");
+    WriteProfile(profile);
+    std::string file;
+    int progress = PrintLongJob(400000, &file);
+    ASSERT_NE(progress, 0);
+    ASSERT_EQ(kill(cups.pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{cups.pid()};
+    // the spooling ends and the delivery starts waiting on the server
+    auto delivering = [&] {
+        for (const std::string& f : Spooled())
+            if (f.size() > 4 && f.substr(f.size() - 4) == ".job" &&
+                e2e::Run("cat '" + f + "'").find("\"state\":\"delivering\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int tries = 0; tries < 600 && !delivering(); tries++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(delivering());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // the abort procedure runs while it waits: the program answers, the dialog is there
+    json::Value abort = app->Control(progress, 3);
+    ASSERT_TRUE(abort.get("enabled").as_bool()) << abort.dump();
+    auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(app->Click(progress, 3));
+    while (app->FindWindowByTitle("Print File in Progress") &&
+           std::chrono::steady_clock::now() - pressed < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto ended = std::chrono::steady_clock::now() - pressed;
+    EXPECT_LT(ended, std::chrono::seconds(1)) << "the job took "
+                                              << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()
+                                              << " ms to end";
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto jobs = EventsOf(events, "printjob");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].get("status").as_string(), "aborted");
+    EXPECT_TRUE(Spooled().empty());
     EXPECT_TRUE(Enabled(1));
 }
 

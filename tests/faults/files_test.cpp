@@ -51,7 +51,7 @@ TEST_P(UnprintableFiles, EndWithTheirMessageAndPrintNothing)
     auto pdfs = Printed();
     ASSERT_EQ(pdfs.size(), 1u);
     EXPECT_NE(PdfText(pdfs[0]).find("some text"), std::string::npos);
-    EXPECT_TRUE(!fs::exists(spool) || fs::is_empty(spool));
+    EXPECT_EQ(SpoolLeft(spool), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,8 +133,17 @@ TEST_F(Ostrel, SpoolRunningOutOfSpaceMidJobIsReported)
         return;
     app->Click(dlg, 1);
     std::vector<json::Value> events;
-    EXPECT_EQ(AnswerBoxes(events),
+    // the spooler's reason first, then the program's own messages
+    std::vector<std::string> boxes = AnswerBoxes(events);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].rfind("Cannot spool page ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(" of " + file + ": the spooled data has reached the largest file allowed (File too large). "),
+              std::string::npos) << boxes[0];
+    EXPECT_EQ(std::vector<std::string>(boxes.begin() + 1, boxes.end()),
               (std::vector<std::string>{"Not enough disk space for spooling " + file, "Cannot print " + file}));
+    auto shown = EventsOf(events, "messagebox");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].get("title").as_string(), "Print Spooler");
     EXPECT_TRUE(Printed().empty());
     std::vector<std::string> left;
     if (fs::exists(spool))

@@ -1,6 +1,9 @@
 // The first copy killed in the middle of a job: the next start becomes the first copy, and the
 // killed job's spool files are never delivered. A first copy that hangs loses no hand-off either.
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
 
 #include "tests/e2e/ostrel.h"
 
@@ -42,6 +45,70 @@ TEST_F(Ostrel, KilledFirstCopyLeavesNoJobThatIsDeliveredLater)
     app.reset();
     EXPECT_EQ(Printed().size(), 1u);
 }
+
+struct KilledDelivery {
+    const char* name;
+    const char* port;  // OUT stands for the output folder
+    const char* final_name;
+};
+
+class KilledDuringDelivery : public Ostrel, public ::testing::WithParamInterface<KilledDelivery> {};
+
+// Killed while its document goes from a spool folder on one file system (tmpfs) to a folder on
+// another: that folder holds no file under the document's name, or the whole document.
+TEST_P(KilledDuringDelivery, LeavesNoPieceUnderTheFinalName)
+{
+    const KilledDelivery& c = GetParam();
+    // text that deflate cannot shrink much, for a document big enough to take a while to copy
+    std::string lines;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 150000; i++) {
+        for (int k = 0; k < 72; k++) {
+            seed = seed * 1103515245 + 12345;
+            lines += static_cast<char>('!' + (seed >> 16) % 94);
+        }
+        lines += '\n';
+    }
+    std::string big = WriteText("big.txt", lines);
+    char tmpl[] = "/dev/shm/ostrel-spool-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    fs::path spool = tmpl;
+    struct stat a {}, b {};
+    stat(spool.c_str(), &a);
+    stat(Out().c_str(), &b);
+    SCOPED_TRACE(a.st_dev == b.st_dev ? "spool and output share a file system here" : "across file systems");
+    std::string port = c.port;
+    port.replace(port.find("OUT"), 3, Out());
+    std::string profile = Profile(Out());
+    profile.replace(profile.find("PDF:=dir:" + Out()), 9 + Out().size(), "PDF:=" + port);
+    WriteProfile(profile);
+    ASSERT_NO_FATAL_FAILURE(Launch({big}, {{"OST_SPOOL_DIR", spool.string()}}));
+    app->Click(dlg, 1);
+    // the kill comes as soon as the delivery has begun writing into the output folder
+    bool delivering = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !delivering && std::chrono::steady_clock::now() < until;)
+        for (auto& e : fs::directory_iterator(dir / "out"))
+            delivering = delivering || e.path().filename().string().rfind(".ostrel-", 0) == 0;
+    ASSERT_TRUE(delivering) << "no delivery seen";
+    app->Kill();
+    app.reset();
+    for (auto& e : fs::directory_iterator(dir / "out")) {
+        std::string name = e.path().filename().string();
+        if (name[0] == '.')
+            continue;  // the unfinished copy, under a name of its own
+        EXPECT_EQ(name, c.final_name);
+        EXPECT_EQ(std::system(("pdfinfo '" + e.path().string() + "' >/dev/null 2>&1").c_str()), 0)
+            << name << " is not a whole document";
+        EXPECT_NE(e2e::Run("tail -c 32 '" + e.path().string() + "'").find("%%EOF"), std::string::npos);
+    }
+    fs::remove_all(spool);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KilledDuringDelivery,
+                         ::testing::Values(KilledDelivery{"folder", "dir:OUT", "big.pdf"},
+                                           KilledDelivery{"file", "file:OUT/printed.pdf", "printed.pdf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A first copy that does not answer: the next start, once it has waited its time, opens its own
 // dialog with its file rather than dropping it.

@@ -131,6 +131,7 @@ public:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
     fs::path dir() const { return dir_; }
+    pid_t pid() const { return pid_; }
     std::string error_log() const { return ReadFile(dir_ / "log" / "error_log"); }
 
 private:
@@ -207,8 +208,13 @@ TEST_F(CupsTest, JobsArriveWithTheirTitles) {
         std::string data = WaitForOutput(prn, 100);
         EXPECT_EQ(data.rfind(c.magic, 0), 0u) << c.driver << ": " << data.substr(0, 20) << g_cups->error_log();
         fs::remove(prn);
+        // the Print Manager says where it went
+        auto jobs = print::ListJobs();
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(jobs.back().state, "delivered");
+        EXPECT_EQ(jobs.back().delivered, where);
     }
-    EXPECT_TRUE(FilesIn(spool()).empty());
+    EXPECT_TRUE(SpoolLeft().empty());
 }
 
 // The number of copies a job asked the server for.
@@ -259,18 +265,145 @@ TEST_F(CupsTest, CopiesAreTheQueuesToMake) {
     }
 }
 
-TEST_F(CupsTest, UnknownQueueFailsStartDocAndRejectingQueueKeepsTheDocument) {
+// An unknown queue and one that takes no jobs refuse the job at its start, each saying why in
+// the spooler's box; a queue that stops taking jobs while one is spooled fails its delivery, and
+// the document is kept.
+TEST_F(CupsTest, QueuesThatRefuseTheJob) {
+    kernel::TakeEvents();
     HDC dc = Open("PDF", "CUPS Printer", "LPT3:");
     EXPECT_EQ(StartDoc(dc, "a.t"), SP_ERROR);
-
     dc = Open("PDF", "CUPS Printer", "LPT4:");
-    EXPECT_EQ(PrintPages(dc, "refused.txt", 1, {"x"}), SP_ERROR);
+    EXPECT_EQ(StartDoc(dc, "refused.txt"), SP_ERROR);
+    std::vector<std::string> boxes;
+    for (auto& e : kernel::TakeEvents())
+        if (e.get("type").as_string() == "messagebox" && e.get("title").as_string() == "Print Spooler")
+            boxes.push_back(e.get("text").as_string());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("Cannot print a.t (port LPT3:): the CUPS queue Nowhere is not known to the server ", 0), 0u)
+        << boxes[0];
+    EXPECT_EQ(boxes[1].rfind("Cannot print refused.txt (port LPT4:): the CUPS queue Closed does not accept jobs", 0), 0u)
+        << boxes[1];
+    EXPECT_TRUE(FilesIn(spool()).empty());
+
+    dc = Open("PDF", "CUPS Printer", "LPT2:");
+    ASSERT_EQ(StartDoc(dc, "late.txt"), 1);
+    ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    ASSERT_EQ(std::system("cupsreject Copier"), 0);
+    EXPECT_EQ(Esc(dc, ENDDOC), SP_ERROR);
+    ASSERT_EQ(std::system("cupsaccept Copier"), 0);
     auto jobs = print::ListJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].state, "failed");
-    EXPECT_NE(jobs[0].error.find("Closed"), std::string::npos) << jobs[0].error;
+    EXPECT_NE(jobs[0].error.find("Copier"), std::string::npos) << jobs[0].error;
     ASSERT_EQ(jobs[0].spool.size(), 1u);
-    EXPECT_EQ(PdfInfo(jobs[0].spool[0], "Title"), "refused.txt");
+    EXPECT_EQ(PdfInfo(jobs[0].spool[0], "Title"), "late.txt");
+}
+
+// The abort procedure of the waiting tests: it counts its calls and the longest gap between them,
+// and stops the job (or deletes it, as the Print Manager would) at a given call.
+struct AbortProbe {
+    using Clock = std::chrono::steady_clock;
+    int calls = 0;
+    int stop_at = 0;    // returns FALSE from this call on; 0: never
+    int delete_at = 0;  // deletes the running job at this call
+    Clock::time_point last{}, stopped{};
+    Clock::duration longest{};
+};
+AbortProbe g_probe;
+
+BOOL ProbeAbort(HDC, int) {
+    auto now = AbortProbe::Clock::now();
+    if (g_probe.calls > 0) g_probe.longest = std::max(g_probe.longest, now - g_probe.last);
+    g_probe.last = now;
+    ++g_probe.calls;
+    if (g_probe.delete_at == g_probe.calls) {
+        g_probe.stopped = now;
+        for (const print::JobRecord& j : print::ListJobs()) print::DeleteJob(j.id);
+    }
+    if (g_probe.stop_at && g_probe.calls >= g_probe.stop_at) {
+        if (g_probe.calls == g_probe.stop_at) g_probe.stopped = now;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The daemon stopped (SIGSTOP) for as long as it lives: connections to it are taken and never
+// answered. Going on again, it forgets the jobs left half made.
+class SilentServer {
+public:
+    explicit SilentServer(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
+    ~SilentServer() {
+        kill(pid_, SIGCONT);
+        std::system("cancel -a Copier 2>/dev/null");
+    }
+
+private:
+    pid_t pid_;
+};
+
+// While a silent server keeps the check of STARTDOC or the delivery of ENDDOC waiting, the abort
+// procedure keeps being called; the transmission retry still ends a wait nobody cuts short, and
+// Abort or a deletion in the Print Manager ends one at once.
+TEST_F(CupsTest, WaitsOnASilentServerKeepCallingTheAbortProcedure) {
+    using namespace std::chrono;
+    SetPorts("LPT2:=cups:Copier\n", "[PrinterPorts]\nCUPS Printer=PDF,LPT2:,15,2\n");
+    struct Case {
+        const char* name;
+        bool in_job;  // the wait is ENDDOC's delivery, else STARTDOC's check
+        int stop_at, delete_at;
+        int result;
+        const char* status;  // of the job's event
+    } cases[] = {
+        {"start waits out the retry", false, 0, 0, SP_ERROR, nullptr},
+        {"abort during the start", false, 3, 0, SP_APPABORT, nullptr},
+        {"abort during the delivery", true, 3, 0, SP_APPABORT, "aborted"},
+        {"deleted during the delivery", true, 0, 3, SP_USERABORT, "deleted"},
+    };
+    for (const Case& c : cases) {
+        HDC dc = Open("PDF", "CUPS Printer", "LPT2:");
+        ASSERT_EQ(SetAbortProc(dc, ProbeAbort), 1);
+        g_probe = AbortProbe{};
+        if (c.in_job) {
+            kernel::TakeEvents();
+            int started = StartDoc(dc, "waiting.txt");
+            std::string said;
+            for (auto& e : kernel::TakeEvents()) said += e.get("text").as_string();
+            ASSERT_EQ(started, 1) << c.name << ": " << said;
+            TextOut(dc, 0, 0, "x", 1);
+            ASSERT_EQ(Esc(dc, NEWFRAME), 1) << c.name;
+        }
+        kernel::TakeEvents();
+        g_probe = AbortProbe{};
+        g_probe.stop_at = c.stop_at;
+        g_probe.delete_at = c.delete_at;
+        auto began = steady_clock::now();
+        int r;
+        {
+            SilentServer silent(g_cups->pid());
+            r = c.in_job ? Esc(dc, ENDDOC) : StartDoc(dc, "waiting.txt");
+        }
+        auto ended = steady_clock::now();
+        EXPECT_EQ(r, c.result) << c.name;
+        EXPECT_GE(g_probe.calls, 3) << c.name;
+        EXPECT_LT(g_probe.longest, milliseconds(300)) << c.name << ": the abort procedure waited that long";
+        std::vector<std::string> boxes, status;
+        for (auto& e : kernel::TakeEvents()) {
+            if (e.get("type").as_string() == "messagebox") boxes.push_back(e.get("text").as_string());
+            if (e.get("type").as_string() == "printjob") status.push_back(e.get("status").as_string());
+        }
+        if (c.stop_at || c.delete_at) {
+            EXPECT_LT(ended - g_probe.stopped, seconds(1)) << c.name << ": the job did not end at once";
+            EXPECT_TRUE(boxes.empty()) << c.name << ": " << boxes[0];
+        } else {
+            EXPECT_GE(ended - began, milliseconds(1900)) << c.name << ": the retry was cut short";
+            EXPECT_LT(ended - began, seconds(10)) << c.name;
+            ASSERT_EQ(boxes.size(), 1u) << c.name;
+            EXPECT_NE(boxes[0].find("does not answer"), std::string::npos) << boxes[0];
+        }
+        EXPECT_EQ(status, c.status ? std::vector<std::string>{c.status} : std::vector<std::string>{}) << c.name;
+        EXPECT_TRUE(FilesIn(spool()).empty()) << c.name;
+        Close(dc);
+    }
 }
 
 }  // namespace

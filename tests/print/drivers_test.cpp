@@ -44,7 +44,7 @@ TEST_F(DriverTest, PdfKeepsPagesTextTitleAndEmbeddedFonts) {
     EXPECT_EQ(ev[0].get("port").as_string(), "OUT:");
     EXPECT_EQ(ev[0].get("driver").as_string(), "PDF");
     EXPECT_EQ(ev[0].get("delivered").as_string(), files[0].string());
-    EXPECT_TRUE(FilesIn(spool()).empty()) << "spool data left behind";
+    EXPECT_TRUE(SpoolLeft().empty()) << "spool data left behind";
 }
 
 // The Copies of the setup on a folder or a file: the document holds its pages that many times,

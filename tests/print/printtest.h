@@ -156,6 +156,13 @@ protected:
     }
     fs::path out() const { return root_ / "out"; }
     fs::path spool() const { return root_ / "spool"; }
+    // What jobs left in the spool folder besides the records of delivered ones (ID.done).
+    std::vector<fs::path> SpoolLeft() const {
+        std::vector<fs::path> left;
+        for (auto& p : FilesIn(spool()))
+            if (p.extension() != ".done") left.push_back(p);
+        return left;
+    }
 
     // Prints `pages` pages of `lines` lines each through the escapes; the first failing escape's
     // result, or the ENDDOC result.

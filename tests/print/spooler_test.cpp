@@ -305,7 +305,7 @@ TEST_F(SpoolerTest, RecordingDriverScriptsResultsAndRecordsCalls) {
         ASSERT_NE(dc, 0) << c.script;
         EXPECT_EQ(PrintPages(dc, "rec.txt", c.pages, {"hello"}), c.expected) << c.script;
         EXPECT_EQ(static_cast<int>(FilesIn(out()).size()), c.delivered) << c.script;
-        EXPECT_TRUE(FilesIn(spool()).empty()) << c.script;
+        EXPECT_TRUE(SpoolLeft().empty()) << c.script;
         if (c.expected < 0) {
             EXPECT_EQ(Esc(dc, NEWFRAME), SP_ERROR) << c.script;
         }

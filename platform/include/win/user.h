@@ -662,6 +662,15 @@ typedef struct tagDRAWITEMSTRUCT {
     DWORD itemData;
 } DRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
 
+typedef struct tagMEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    DWORD itemData;
+} MEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
+
 /* ---- Message boxes ---- */
 #define MB_OK 0x0000
 #define MB_OKCANCEL 0x0001

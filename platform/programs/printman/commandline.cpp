@@ -16,8 +16,13 @@ const char kUsage[] =
     "under win without arguments, it shows its window.\n";
 
 // One job per line, fields separated by tabs: id, state, pages, document, device, port; a failed
-// delivery adds where its data is kept and why.
-void List(FILE* out) {
+// delivery adds where its data is kept and why, a delivered job where its document went.
+int List(FILE* out, FILE* err) {
+    std::string why;
+    if (print::SpoolDirectory(&why).empty()) {
+        std::fprintf(err, "printman: %s\n", why.c_str());
+        return 1;
+    }
     for (const print::JobRecord& j : print::ListJobs()) {
         std::fprintf(out, "%d\t%s\t%d\t%s\t%s\t%s", j.id, j.state.c_str(), j.pages, j.document.c_str(), j.device.c_str(),
                      j.port.c_str());
@@ -26,8 +31,10 @@ void List(FILE* out) {
             for (size_t i = 0; i < j.spool.size(); ++i) kept += (i ? ";" : "") + j.spool[i];
             std::fprintf(out, "\t%s\t%s", kept.c_str(), j.error.c_str());
         }
+        if (j.state == "delivered") std::fprintf(out, "\t%s", j.delivered.c_str());
         std::fprintf(out, "\n");
     }
+    return 0;
 }
 
 }  // namespace
@@ -38,8 +45,7 @@ int RunCommandLine(const std::vector<std::string>& args, FILE* out, FILE* err) {
         return 0;
     }
     if (args.size() == 1 && args[0] == "--list") {
-        List(out);
-        return 0;
+        return List(out, err);
     }
     if (args.size() == 2 && args[0] == "--delete") {
         char* end = nullptr;
@@ -47,6 +53,11 @@ int RunCommandLine(const std::vector<std::string>& args, FILE* out, FILE* err) {
         if (!end || *end || id <= 0 || id > 999999999) {
             std::fprintf(err, "printman: not a job number: %s\n", args[1].c_str());
             return 2;
+        }
+        std::string why;
+        if (print::SpoolDirectory(&why).empty()) {
+            std::fprintf(err, "printman: %s\n", why.c_str());
+            return 1;
         }
         if (!print::DeleteJob(static_cast<int>(id))) {
             std::fprintf(err, "printman: no job %ld\n", id);

@@ -1,4 +1,4 @@
-// The Print Manager's window: the job list with Delete and Refresh.
+// The Print Manager's window: the job list, the selected job in full, Delete and Refresh.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@ namespace printman {
 #define IDC_JOBS 100
 #define IDC_DELETE 101
 #define IDC_REFRESH 102
+#define IDC_DETAILS 103
 
 // Runs the window as a modal dialog until it is closed; the program's exit status.
 int RunWindow(HINSTANCE inst);

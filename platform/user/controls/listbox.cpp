@@ -1,4 +1,6 @@
-// The "listbox" class and the combo box's drop-down list: entries, selection, keyboard, scrolling.
+// The "listbox" class and the combo box's drop-down list: entries, selection, keyboard, scrolling,
+// and lists drawn by their owner (LBS_OWNERDRAWFIXED; without LBS_HASSTRINGS an entry is only its
+// item data, so such a list is not bound by the text limit).
 #include "user/controls/common.h"
 
 #include <algorithm>
@@ -33,6 +35,8 @@ struct ListBox {
     int curAtPress = -1;
     bool redraw = true;
     bool comboList = false;   // the drop-down list of a combo box
+    bool ownerDraw = false;   // the owner draws the entries (WM_MEASUREITEM, WM_DRAWITEM)
+    bool strings = true;      // entries have text; else only item data
     bool pressInCombo = false;  // the button went down on the combo box, not on the list
     std::string typed;
     DWORD typedAt = 0;
@@ -143,14 +147,31 @@ int FindPrefix(const ListBox& l, int start, const char* prefix) {
     return LB_ERR;
 }
 
-LRESULT Insert(HWND hwnd, ListBox& l, int index, LPCSTR text) {
-    std::string s = text ? text : "";
+// A list without strings searches its entries' item data for an equal value.
+int FindData(const ListBox& l, int start, LPARAM value) {
+    int n = Count(l);
+    if (start < -1 || start >= n) start = -1;
+    for (int k = 1; k <= n; ++k) {
+        int i = (start + k) % n;
+        if (l.items[static_cast<size_t>(i)].data == static_cast<DWORD>(value)) return i;
+    }
+    return LB_ERR;
+}
+
+int Find(const ListBox& l, int start, LPARAM what) {
+    return l.strings ? FindPrefix(l, start, reinterpret_cast<LPCSTR>(what)) : FindData(l, start, what);
+}
+
+LRESULT Insert(HWND hwnd, ListBox& l, int index, LPARAM what) {
+    // without strings, the entry is the value itself; it costs no text
+    std::string s = l.strings && what ? reinterpret_cast<LPCSTR>(what) : "";
+    DWORD data = l.strings ? 0 : static_cast<DWORD>(what);
     if (Count(l) >= kMaxEntries || l.bytes + s.size() + 1 > kMaxTextBytes) {
         Notify(hwnd, static_cast<WORD>(LBN_ERRSPACE));
         return LB_ERRSPACE;
     }
     if (index < 0) {
-        if (StyleOf(hwnd) & LBS_SORT) {
+        if ((StyleOf(hwnd) & LBS_SORT) && l.strings) {
             auto it = std::upper_bound(l.items.begin(), l.items.end(), s, [](const std::string& v, const Item& e) {
                 return CompareNoCase(v, e.text) < 0;
             });
@@ -160,8 +181,8 @@ LRESULT Insert(HWND hwnd, ListBox& l, int index, LPCSTR text) {
         }
     }
     if (index > Count(l)) return LB_ERR;
-    l.items.insert(l.items.begin() + index, Item{s, 0});
-    l.bytes += s.size() + 1;
+    l.items.insert(l.items.begin() + index, Item{s, data});
+    if (l.strings) l.bytes += s.size() + 1;
     if (l.cur >= index) ++l.cur;
     Invalidate(hwnd, l);
     return index;
@@ -169,7 +190,7 @@ LRESULT Insert(HWND hwnd, ListBox& l, int index, LPCSTR text) {
 
 LRESULT Delete(HWND hwnd, ListBox& l, int index) {
     if (index < 0 || index >= Count(l)) return LB_ERR;
-    l.bytes -= l.items[static_cast<size_t>(index)].text.size() + 1;
+    if (l.strings) l.bytes -= l.items[static_cast<size_t>(index)].text.size() + 1;
     l.items.erase(l.items.begin() + index);
     if (l.cur == index)
         l.cur = -1;
@@ -177,6 +198,22 @@ LRESULT Delete(HWND hwnd, ListBox& l, int index) {
         --l.cur;
     Invalidate(hwnd, l);
     return Count(l);
+}
+
+// The owner draws the whole entry, selection and focus included.
+void DrawOwnerItem(HWND hwnd, const ListBox& l, HDC hdc, int i, const RECT& ir, bool enabled) {
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_LISTBOX;
+    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    dis.itemID = static_cast<UINT>(i);
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = (i == l.cur ? ODS_SELECTED : 0) | (i == l.cur && l.focus ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+    dis.hwndItem = hwnd;
+    dis.hDC = hdc;
+    dis.rcItem = ir;
+    dis.itemData = l.items[static_cast<size_t>(i)].data;
+    if (HWND target = NotifyTarget(hwnd))
+        SendMessage(target, WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
 }
 
 void PaintInto(HWND hwnd, ListBox& l, HDC hdc) {
@@ -191,6 +228,10 @@ void PaintInto(HWND hwnd, ListBox& l, HDC hdc) {
     COLORREF text = GetTextColor(hdc);
     for (int i = l.top, y = 0; i < Count(l) && y < rc.bottom; ++i, y += l.itemHeight) {
         RECT ir{rc.left, y, rc.right, y + l.itemHeight};
+        if (l.ownerDraw) {
+            DrawOwnerItem(hwnd, l, hdc, i, ir, enabled);
+            continue;
+        }
         const std::string& s = l.items[static_cast<size_t>(i)].text;
         if (i == l.cur) {
             FillSolid(hdc, ir, GetSysColor(COLOR_HIGHLIGHT));
@@ -227,7 +268,20 @@ LRESULT OnCreate(HWND hwnd, ListBox& l, LPARAM lParam) {
     if (l.comboList && cs && cs->lpCreateParams)
         SetNotifyTarget(hwnd, static_cast<HWND>(reinterpret_cast<uintptr_t>(cs->lpCreateParams)));
     l.itemHeight = FontHeight(hwnd, 0);
-    l.scrolls = (StyleOf(hwnd) & WS_VSCROLL) != 0;
+    LONG style = StyleOf(hwnd);
+    l.ownerDraw = !l.comboList && (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
+    l.strings = !l.ownerDraw || (style & LBS_HASSTRINGS);
+    if (l.ownerDraw) {
+        // the owner says how high an entry is, once: every entry has that height
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+        mis.itemHeight = static_cast<UINT>(l.itemHeight);
+        if (HWND target = NotifyTarget(hwnd))
+            SendMessage(target, WM_MEASUREITEM, static_cast<WPARAM>(mis.CtlID), reinterpret_cast<LPARAM>(&mis));
+        if (mis.itemHeight > 0 && mis.itemHeight < 256) l.itemHeight = static_cast<int>(mis.itemHeight);
+    }
+    l.scrolls = (style & WS_VSCROLL) != 0;
     RECT wr{};
     GetWindowRect(hwnd, &wr);
     l.askedHeight = l.heightNow = wr.bottom - wr.top;
@@ -258,7 +312,7 @@ LRESULT OnKeyDown(HWND hwnd, ListBox& l, WPARAM key) {
 // Type-ahead: letters typed in quick succession extend the prefix searched for; a letter on its own
 // (or one that extends to nothing) moves to the next entry beginning with it.
 LRESULT OnChar(HWND hwnd, ListBox& l, WPARAM ch) {
-    if (ch < 32 || ch > 255 || Count(l) == 0) return 0;
+    if (ch < 32 || ch > 255 || Count(l) == 0 || !l.strings) return 0;
     DWORD now = GetTickCount();
     char c = static_cast<char>(ch);
     int found = LB_ERR;
@@ -377,6 +431,11 @@ LRESULT OnSetFocus(HWND hwnd, ListBox& l, bool focus) {
 
 LRESULT OnGetText(const ListBox& l, int index, LPSTR out) {
     if (index < 0 || index >= Count(l) || !out) return LB_ERR;
+    if (!l.strings) {
+        // an entry without text gives its item data
+        std::memcpy(out, &l.items[static_cast<size_t>(index)].data, sizeof(DWORD));
+        return static_cast<LRESULT>(sizeof(DWORD));
+    }
     const std::string& s = l.items[static_cast<size_t>(index)].text;
     std::memcpy(out, s.c_str(), s.size() + 1);
     return static_cast<LRESULT>(s.size());
@@ -397,8 +456,8 @@ LRESULT OnListMessage(HWND hwnd, ListBox& l, UINT msg, WPARAM wParam, LPARAM lPa
     int index = SignedIndex(wParam);
     bool valid = index >= 0 && index < Count(l);
     switch (msg) {
-    case LB_ADDSTRING: return Insert(hwnd, l, -1, reinterpret_cast<LPCSTR>(lParam));
-    case LB_INSERTSTRING: return Insert(hwnd, l, index < 0 ? Count(l) : index, reinterpret_cast<LPCSTR>(lParam));
+    case LB_ADDSTRING: return Insert(hwnd, l, -1, lParam);
+    case LB_INSERTSTRING: return Insert(hwnd, l, index < 0 ? Count(l) : index, lParam);
     case LB_DELETESTRING: return Delete(hwnd, l, index);
     case LB_RESETCONTENT:
         l.items.clear();
@@ -418,10 +477,13 @@ LRESULT OnListMessage(HWND hwnd, ListBox& l, UINT msg, WPARAM wParam, LPARAM lPa
         SetCur(hwnd, l, index);
         return index;
     case LB_GETTEXT: return OnGetText(l, index, reinterpret_cast<LPSTR>(lParam));
-    case LB_GETTEXTLEN: return valid ? static_cast<LRESULT>(l.items[static_cast<size_t>(index)].text.size()) : LB_ERR;
-    case LB_FINDSTRING: return FindPrefix(l, index, reinterpret_cast<LPCSTR>(lParam));
+    case LB_GETTEXTLEN:
+        if (!valid) return LB_ERR;
+        return l.strings ? static_cast<LRESULT>(l.items[static_cast<size_t>(index)].text.size())
+                         : static_cast<LRESULT>(sizeof(DWORD));
+    case LB_FINDSTRING: return Find(l, index, lParam);
     case LB_SELECTSTRING: {
-        int found = FindPrefix(l, index, reinterpret_cast<LPCSTR>(lParam));
+        int found = Find(l, index, lParam);
         if (found != LB_ERR) SetCur(hwnd, l, found);
         return found;
     }
@@ -485,7 +547,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SETFONT:
         l->font = static_cast<HFONT>(wParam);
-        l->itemHeight = FontHeight(hwnd, l->font);
+        if (!l->ownerDraw) l->itemHeight = FontHeight(hwnd, l->font);  // an owner's measure stays
         RoundToEntries(hwnd, *l);
         l->rangeShown = -1;  // the number of entries that fit may have changed
         UpdateScrollBar(hwnd, *l);
