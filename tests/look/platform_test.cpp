@@ -49,24 +49,41 @@ protected:
     }
 
     // The window as the program drew it; on the desktop, also what the X server shows of it where
-    // no other window of the program covers it. During a print job the program presents only when
-    // its loop waits, so the screen is compared only outside jobs.
+    // no other window of the program covers it. During a print job the program is never idle and
+    // goes on drawing (the progress texts), presenting from its abort procedure: there the capture
+    // and the screen are taken again until they agree, for a few seconds at most.
     Picture Shot(int hwnd, bool printing = false)
     {
         Picture p;
         std::string path = app->tempdir() + "/shot" + std::to_string(shots_++) + ".png";
-        // A window that has just appeared during a print job may not have drawn its frame yet.
-        for (int tries = 0; tries < 200; tries++) {
-            EXPECT_TRUE(app->Capture(hwnd, path));
-            EXPECT_TRUE(ReadPng(path, p)) << path;
-            if (p.width > 0 && p.At(0, p.height / 2) == kBlack)
-                break;
-            e2e::Run("sleep 0.02");
+        for (int round = 0;; ++round) {
+            // A window that has just appeared during a print job may not have drawn its frame yet.
+            for (int tries = 0; tries < 200; tries++) {
+                EXPECT_TRUE(app->Capture(hwnd, path));
+                EXPECT_TRUE(ReadPng(path, p)) << path;
+                if (p.width > 0 && p.At(0, p.height / 2) == kBlack)
+                    break;
+                e2e::Run("sleep 0.02");
+            }
+            if (display_.empty() || p.width == 0)
+                return p;
+            e2e::Run("sleep 0.3");  // the desktop presents when the program waits
+            if (!printing)
+                app->WaitIdle();
+            int differ = ScreenDiffers(hwnd, p, path);
+            if (differ == 0)
+                return p;
+            if (!printing || round == 10) {
+                ADD_FAILURE() << differ << " pixels of the screen differ from the capture " << path;
+                return p;
+            }
         }
-        if (display_.empty() || p.width == 0 || printing)
-            return p;
-        e2e::Run("sleep 0.3");  // the desktop presents when the program waits
-        app->WaitIdle();
+    }
+
+    // Pixels of the window's part of the X server's picture, where no other window of the program
+    // covers it, that differ from the capture p (-1 when the grab failed).
+    int ScreenDiffers(int hwnd, const Picture& p, const std::string& path)
+    {
         // Windows above it cover it; the caret is on the screen but not in the capture.
         std::vector<Box> above;
         json::Value controls = app->Controls(hwnd);
@@ -93,7 +110,7 @@ protected:
         if (s.width != p.width || s.height != p.height) {
             ADD_FAILURE() << "screen grab of " << p.width << "x" << p.height << " came out " << s.width << "x"
                           << s.height;
-            return p;
+            return -1;
         }
         int differ = 0;
         for (int y = 0; y < p.height; ++y)
@@ -104,8 +121,7 @@ protected:
                     covered |= sx >= b.left && sx < b.right && sy >= b.top && sy < b.bottom;
                 differ += !covered && p.At(x, y) != s.At(x, y);
             }
-        EXPECT_EQ(differ, 0) << "pixels of the screen that differ from the capture " << path;
-        return p;
+        return differ;
     }
 
     int ActiveWindow()
@@ -146,8 +162,9 @@ protected:
 
 TEST_P(PlatformLook, OnlyTheWindowOnTopLooksActive)
 {
+    // Long enough (50 slow pages) that it runs until Abort, however long the shots take.
     std::string lines;
-    for (int i = 1; i <= 240; i++)
+    for (int i = 1; i <= 2400; i++)
         lines += "line " + std::to_string(i) + "\n";
     std::string file = WriteText("job.txt", lines);
     std::string profile = Profile(Out(), "Recorder,RECORD,REC:");
