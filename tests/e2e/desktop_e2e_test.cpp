@@ -1,7 +1,8 @@
 // Ostrel on a real desktop (the test X server, once with a window manager): what the X server
-// shows of the progress dialog is what the program drew, all through a print; copies on
-// different displays keep apart; a beep without a sound device says nothing. Skipped when no
-// test X server runs.
+// shows of the progress dialog is what the program drew, all through a print and while a CUPS
+// server is silent, and Abort clicked with the pointer then ends the job; copies on different
+// displays keep apart; a beep without a sound device says nothing. Skipped when no test X server
+// runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/control/cupsd.h"
 #include "tests/e2e/ostrel.h"
 
 namespace e2e {
@@ -195,6 +197,63 @@ TEST_F(Desktop, LongPageEndsNeverShowAnUnpaintedDialog)
     for (size_t i = 0; i < shots.size(); i++)
         EXPECT_EQ(Diff(*app, progress, ours, shots[i]), 0) << "screenshot " << i << " of " << shots.size();
     Abort(progress);
+}
+
+// The delivery of a long job waits on a CUPS server stopped with SIGSTOP: a second into that
+// wait the screen shows the progress dialog as drawn, and Abort clicked with the real pointer
+// ends the job within a second.
+TEST_F(Desktop, SilentCupsServerLeavesTheDialogPaintedAndAbortAnswers)
+{
+    if (!paneltest::PrivateCups::Installed())
+        GTEST_SKIP() << "no cupsd installed";
+    paneltest::PrivateCups cups;
+    std::string why;
+    ASSERT_TRUE(cups.Start(dir / "cups", &why)) << why;
+    ASSERT_TRUE(cups.AddQueue("lab"));
+    // a transmission retry far longer than the test
+    WriteProfile("[windows]\ndevice=Lab,PDF,lab:\n[devices]\nLab=PDF,lab:\n[PrinterPorts]\nLab=PDF,lab:,15,60\n"
+                 "[ports]\nlab:=cups:lab\n");
+    fs::path spool = dir / "spool";
+    std::string file = WriteText("big.txt", Lines(400000));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}, OnDesktop({{"CUPS_SERVER", cups.socket()}, {"OST_SPOOL_DIR", spool.string()}})));
+    app->Click(dlg, 1);
+    int progress = app->WaitWindow("Print File in Progress");
+    ASSERT_NE(progress, 0);
+    ASSERT_EQ(kill(cups.pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{cups.pid()};
+    auto delivering = [&] {
+        for (const std::string& name : SpoolLeft(spool))
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".job" &&
+                e2e::Run("cat '" + (spool / name).string() + "'").find("\"state\":\"delivering\"") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int tries = 0; tries < 600 && !delivering(); tries++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(delivering());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(ScreenDiff(*app, progress, Shot(0)), 0) << "the screen does not show what was drawn";
+
+    json::Value abort = app->Control(progress, 3);
+    json::Value rc = abort.get("rect");
+    long long x = (rc.get("left").as_int() + rc.get("right").as_int()) / 2;
+    long long y = (rc.get("top").as_int() + rc.get("bottom").as_int()) / 2;
+    auto pressed = std::chrono::steady_clock::now();
+    X("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    while (app->FindWindowByTitle("Print File in Progress") &&
+           std::chrono::steady_clock::now() - pressed < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto ended = std::chrono::steady_clock::now() - pressed;
+    EXPECT_LT(ended, std::chrono::seconds(1))
+        << "the job took " << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms to end";
+    std::vector<json::Value> events;
+    AnswerBoxes(events);
+    auto jobs = EventsOf(events, "printjob");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].get("status").as_string(), "aborted");
 }
 
 // A start on the desktop does not hand its file to a headless copy: it opens its own main
