@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include "gdi/dcstate.h"
+#include "gdi/raster.h"
 
 namespace gdi {
 namespace {
