@@ -2,6 +2,7 @@
 // and font enumeration; the DC's device gets laid-out runs.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "gdi/dcstate.h"
 #include "kernel/codepage.h"
@@ -108,10 +109,13 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
     int pos = x;
     const TEXTMETRIC* tm = MetricsOf(dc);
     bool opaque = dc.st.bk_mode == OPAQUE;
-    // Every run and gap of the line is drawn with the same state, taken once.
+    // Every run and gap of the line is drawn with the same state, taken once; the runs are cut
+    // by `clip` as well.
     draw = draw && tm;
     const DrawState base = draw ? StateFor(dc) : DrawState{};
-    const DrawState run_state = RunState(base, clip, opaque);
+    std::optional<DrawState> clipped;
+    if (draw && clip) clipped = RunState(base, clip, opaque);
+    const DrawState& run_state = clipped ? *clipped : base;
     size_t start = 0;
     while (start <= s.size()) {
         size_t tab = s.find('\t', start);
