@@ -24,12 +24,17 @@ FocusState& F() {
 
 bool Within(HWND root, HWND h) { return h && (h == root || IsChild(root, h)); }
 
-// WM_ACTIVATEAPP to every top-level window of the program. The other program's task is not known
-// here: lParam 0.
-void TellApp(bool active) {
+// The program gets or loses the desktop's focus: the caret shows only with it, and every top-level
+// window hears of it (WM_ACTIVATEAPP; the other program's task is not known here: lParam 0).
+void SetDesktop(bool on) {
+    FocusState& f = F();
+    if (f.desktop == on) return;
+    if (!on) TouchCaret();
+    f.desktop = on;
+    if (on) TouchCaret();
     std::vector<HWND> tops = TopLevels();
     for (HWND t : tops)
-        if (W(t)) SendMessage(t, WM_ACTIVATEAPP, active, 0);
+        if (W(t)) SendMessage(t, WM_ACTIVATEAPP, on, 0);
 }
 
 }  // namespace
@@ -44,8 +49,7 @@ HWND ActivateTopLevel(HWND hwnd, int how, bool takeDesktop) {
     if (hwnd && !W(hwnd)) return old;
     if (hwnd && !f.desktop && !quiet) {
         // Activating a window takes the desktop's focus back for the program.
-        f.desktop = true;
-        TellApp(true);
+        SetDesktop(true);
         if (!W(hwnd)) return old;
         if (old == hwnd) {
             if (Wnd* w = W(hwnd); w->native) display::Current().RaiseNative(w->native);
@@ -79,9 +83,8 @@ bool HasDesktopFocus() { return F().desktop; }
 void DesktopFocusLost() {
     FocusState& f = F();
     if (!f.desktop) return;
-    f.desktop = false;
     if (W(f.active)) SendMessage(f.active, WM_NCACTIVATE, FALSE, 0);
-    TellApp(false);
+    SetDesktop(false);
 }
 
 void DesktopFocusGained(HWND top) {
@@ -90,12 +93,8 @@ void DesktopFocusGained(HWND top) {
     HWND want = W(top) ? top : f.active;
     // A window that a modal dialog or message box disabled hands activation to that box.
     if (Wnd* w = W(want); w && (w->style & WS_DISABLED)) want = EnabledPopupOf(want);
-    if (want) {
-        ActivateTopLevel(want, WA_ACTIVE);
-    } else {
-        f.desktop = true;
-        TellApp(true);
-    }
+    if (want) ActivateTopLevel(want, WA_ACTIVE);
+    else SetDesktop(true);
 }
 
 HWND EnabledPopupOf(HWND owner) {

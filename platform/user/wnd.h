@@ -164,6 +164,7 @@ void PushDesktopIcon(Wnd* w);  // the class icon as the desktop's picture of the
 
 // Caret (caret.cpp).
 void CaretWindowGone(HWND hwnd);
+void TouchCaret();  // its place is presented again (it shows or goes with the desktop's focus)
 void DrawCaretOverlay(Wnd* top, bool on);
 
 // Timers (queue.cpp): a window's timers end with it, before its handle can be given again.
