@@ -240,8 +240,8 @@ private:
     }
 
     // The native window that holds the desktop's keyboard focus now, 0 when none of this process's
-    // does. SDL reports a change late and window by window, so between one window's loss and the
-    // next one's gain its own record would say "none of ours"; the X server knows.
+    // does. Under X the server is asked: its answer is the focus now, whatever SDL's events (one
+    // window's loss, then another's gain) have told so far.
     uint32_t FocusedNative() const {
 #if OST_ASK_X
         if (xdisplay_) {

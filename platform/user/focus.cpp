@@ -91,8 +91,12 @@ void DesktopFocusGained(HWND top) {
     FocusState& f = F();
     if (f.desktop) return;  // moves between the program's own windows are the program's business
     HWND want = W(top) ? top : f.active;
-    // A window that a modal dialog or message box disabled hands activation to that box.
-    if (Wnd* w = W(want); w && (w->style & WS_DISABLED)) want = EnabledPopupOf(want);
+    // A window that a modal dialog or message box disabled hands activation to that box; one that
+    // the program disabled for itself, to the window that was active.
+    if (Wnd* w = W(want); w && (w->style & WS_DISABLED)) {
+        HWND popup = EnabledPopupOf(want);
+        want = popup ? popup : f.active;
+    }
     if (want) ActivateTopLevel(want, WA_ACTIVE);
     else SetDesktop(true);
 }

@@ -277,6 +277,17 @@ TEST_F(OtherProgram, ADisabledOwnerHandsTheFocusToItsPopupAndActivationHandedOnS
     EXPECT_FALSE(LooksActive(main));
     EXPECT_EQ(Heard(), (std::vector<std::string>{"Main:activateapp 1", "Popup:activateapp 1", "Main:ncactivate 0",
                                                  "Main:activate 0", "Popup:ncactivate 1", "Popup:activate 1"}));
+
+    // A window the program disabled with no popup up: the focus given to it brings back the
+    // program's active window.
+    ShowWindow(popup, SW_HIDE);
+    probe::Pump();
+    ASSERT_EQ(GetActiveWindow(), main);
+    EnableWindow(main, FALSE);
+    FocusLeaves();
+    FocusComesTo(main);
+    EXPECT_TRUE(LooksActive(main));
+    EnableWindow(main, TRUE);
 }
 
 }  // namespace
