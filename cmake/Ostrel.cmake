@@ -3,6 +3,17 @@
 set(OST_PUBLIC_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
 set(OST_INTERNAL_INCLUDE ${CMAKE_SOURCE_DIR}/platform)
 
+# The program's include root holds ostrel/ and nothing of platform/, so that a program file that
+# names one of the layer's internals does not compile: its code sees only the public API.
+set(OST_PROGRAM_INCLUDE ${CMAKE_BINARY_DIR}/include/program)
+file(MAKE_DIRECTORY ${OST_PROGRAM_INCLUDE})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/ostrel ${OST_PROGRAM_INCLUDE}/ostrel SYMBOLIC)
+
+# Code of the program: ost_program_code(target)
+function(ost_program_code target)
+  target_include_directories(${target} PRIVATE ${OST_PUBLIC_INCLUDE} ${OST_PROGRAM_INCLUDE})
+endfunction()
+
 # A shared library of the platform layer: ost_layer_library(name SOURCES ... [DEPS ...])
 function(ost_layer_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
@@ -37,6 +48,7 @@ endfunction()
 # Compiles a resource script into the target: ost_resources(target script.rc)
 function(ost_resources target script)
   get_filename_component(abs ${script} ABSOLUTE)
+  get_filename_component(dir ${abs} DIRECTORY)
   get_filename_component(base ${script} NAME_WE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${base}_rc.cpp)
   add_custom_command(
@@ -44,14 +56,15 @@ function(ost_resources target script)
     COMMAND ost_rc ${abs} -o ${out}
     DEPENDS ost_rc ${abs}
     IMPLICIT_DEPENDS CXX ${abs}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${dir}
     COMMENT "Compiling resources ${script}")
-  # The script's bitmap and icon files are read by the compiler; list them as dependencies.
+  # The script's bitmap and icon files, named from its folder, are read by the compiler; list them
+  # as dependencies.
   file(STRINGS ${abs} lines REGEX "\"[^\"]+\\.(bmp|BMP|ico|ICO)\"")
   set(deps)
   foreach(l ${lines})
     string(REGEX MATCH "\"([^\"]+\\.(bmp|BMP|ico|ICO))\"" m "${l}")
-    list(APPEND deps ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
+    list(APPEND deps ${dir}/${CMAKE_MATCH_1})
   endforeach()
   if(deps)
     set_property(SOURCE ${out} APPEND PROPERTY OBJECT_DEPENDS ${deps})
