@@ -13,10 +13,10 @@
 #include <map>
 #include <vector>
 
-#include "display/driver.h"
-#include "display/sdlkeys.h"
-#include "gdi/surface.h"
-#include "kernel/eventloop.h"
+#include "platform/display/driver.h"
+#include "platform/display/sdlkeys.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/eventloop.h"
 
 namespace display {
 namespace {

@@ -15,10 +15,10 @@
 #include <set>
 #include <string>
 
-#include "kernel/codepage.h"
-#include "kernel/eventloop.h"
-#include "user/automation.h"
-#include "user/wnd.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/user/automation.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

@@ -1,6 +1,6 @@
 // The caret: one per task, drawn inverted over the framebuffer only while it is presented, so that
 // window drawing and captures never see it.
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

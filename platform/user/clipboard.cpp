@@ -1,7 +1,7 @@
 // The clipboard (text): kept on the desktop's clipboard through the display driver.
 #include <cstring>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 #include "win/kernel.h"
 
 namespace user {

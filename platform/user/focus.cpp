@@ -1,8 +1,8 @@
 // Keyboard focus, activation of top-level windows, enabling, and mouse capture.
 #include <algorithm>
 
-#include "user/remote.h"
-#include "user/wnd.h"
+#include "platform/user/remote.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

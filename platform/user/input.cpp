@@ -2,8 +2,8 @@
 // queue reaches them, so that capture and focus set by earlier messages decide where they go.
 #include <array>
 
-#include "kernel/eventloop.h"
-#include "user/wnd.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 HWND IconicAt(POINT p);

@@ -1,9 +1,9 @@
 // The task's message queue: posted messages, sends, GetMessage/PeekMessage, timers, dispatch.
 #include <chrono>
 
-#include "kernel/eventloop.h"
-#include "user/remote.h"
-#include "user/wnd.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/user/remote.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 void CollectGraveyard();

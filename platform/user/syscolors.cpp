@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdio>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 #include "win/kernel.h"
 
 namespace user {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/eventlog.h"
 #include "ostrel/look/look.h"
+#include "platform/kernel/eventlog.h"
 
 HINSTANCE hLibrary;  // the shell's value; each test sets it
 

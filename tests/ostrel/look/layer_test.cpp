@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernel/eventlog.h"
 #include "ostrel/look/framegeom.h"
 #include "ostrel/look/look.h"
+#include "platform/kernel/eventlog.h"
 
 HINSTANCE hLibrary;  // the shell's value; each test sets it
 

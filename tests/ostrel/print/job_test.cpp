@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/eventlog.h"
-#include "kernel/faults.h"
 #include "ostrel/print/print.h"
 #include "ostrel/printer/printer.h"
 #include "ostrel/shell/shell.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/faults.h"
 #include "tests/ostrel/recorder.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/eventlog.h"
-#include "kernel/eventloop.h"
 #include "ostrel/print/print.h"
 #include "ostrel/printer/printer.h"
 #include "ostrel/shell/shell.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/eventloop.h"
 
 namespace {
 

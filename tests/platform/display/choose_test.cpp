@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/driver.h"
-#include "display/settings.h"
+#include "platform/display/driver.h"
+#include "platform/display/settings.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 

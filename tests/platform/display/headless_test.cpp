@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "display/driver.h"
-#include "gdi/surface.h"
+#include "platform/display/driver.h"
+#include "platform/gdi/surface.h"
 #include "win/gdi.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "display/driver.h"
-#include "gdi/surface.h"
-#include "kernel/eventloop.h"
+#include "platform/display/driver.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/eventloop.h"
 #include "win/gdi.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "canvas.h"
-#include "gdi/bitmaps.h"
+#include "platform/gdi/bitmaps.h"
+#include "tests/platform/gdi/canvas.h"
 
 namespace {
 

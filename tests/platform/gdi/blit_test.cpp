@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "canvas.h"
+#include "tests/platform/gdi/canvas.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "gdi/surface.h"
+#include "platform/gdi/surface.h"
 #include "win/gdi.h"
 
 struct Canvas {

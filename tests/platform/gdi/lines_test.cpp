@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "canvas.h"
+#include "tests/platform/gdi/canvas.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "canvas.h"
+#include "tests/platform/gdi/canvas.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi/device.h"
+#include "platform/gdi/device.h"
 #include "win/kernel.h"
 
 namespace {

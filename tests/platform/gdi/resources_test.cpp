@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "canvas.h"
+#include "tests/platform/gdi/canvas.h"
 #include "win/kernel.h"
 
 namespace {

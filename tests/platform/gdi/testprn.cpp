@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "gdi/device.h"
+#include "platform/gdi/device.h"
 
 namespace {
 

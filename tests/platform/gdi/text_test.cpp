@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "tests/platform/gdi/canvas.h"
 
 namespace {
 

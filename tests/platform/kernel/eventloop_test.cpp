@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "kernel/eventloop.h"
+#include "platform/kernel/eventloop.h"
 
 TEST(EventLoop, DescriptorCallbackRunsAndIdleHookRunsBeforeBlocking) {
     int p[2];

@@ -1,7 +1,7 @@
 // The shared 16-bit handle table.
 #include <gtest/gtest.h>
 
-#include "kernel/handles.h"
+#include "platform/kernel/handles.h"
 
 using kernel::HandleKind;
 

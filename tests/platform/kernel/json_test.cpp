@@ -1,7 +1,7 @@
 // The JSON reader and writer of the automation protocol.
 #include <gtest/gtest.h>
 
-#include "kernel/json.h"
+#include "platform/kernel/json.h"
 
 TEST(Json, RoundTripKeepsMemberOrderAndEscapes) {
     auto v = json::parse(R"({"op":"click","hwnd":42,"double":true,"text":"a\"b\\c\n\u00e9","list":[1,-2.5,null]})");

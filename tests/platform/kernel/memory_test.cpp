@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/faults.h"
-#include "kernel/memory.h"
-#include "kernel/services.h"
+#include "platform/kernel/faults.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/services.h"
 #include "win/kernel.h"
 
 namespace {

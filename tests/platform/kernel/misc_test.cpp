@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/eventlog.h"
-#include "kernel/services.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/services.h"
 #include "win/kernel.h"
 
 namespace {

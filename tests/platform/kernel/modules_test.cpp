@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/files.h"
-#include "kernel/resources.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/resources.h"
 #include "win/kernel.h"
 
 namespace {

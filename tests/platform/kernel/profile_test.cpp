@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "kernel/eventlog.h"
-#include "kernel/profile.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/profile.h"
 #include "win/kernel.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/resources.h"
-#include "kernel/restable.h"
+#include "platform/kernel/resources.h"
+#include "platform/kernel/restable.h"
 #include "tests/platform/kernel/ids.h"
 #include "win/kernel.h"
 #include "win/user.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/codepage.h"
+#include "platform/kernel/codepage.h"
 #include "win/kernel.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <thread>
 
-#include "print/spooldir.h"
-#include "printtest.h"
+#include "platform/print/spool/spooldir.h"
+#include "tests/platform/print/printtest.h"
 
 namespace printtest {
 namespace {

@@ -2,7 +2,7 @@
 // with its permissions and the link to it kept, a device written into as it is.
 #include <sys/stat.h>
 
-#include "printtest.h"
+#include "tests/platform/print/printtest.h"
 
 namespace printtest {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "print/dialogs.h"
+#include "platform/print/driver/dialogs.h"
 #include "tests/support/program.h"
 #include "win/print.h"
 #include "win/user.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <regex>
 
-#include "kernel/codepage.h"
-#include "printtest.h"
+#include "platform/kernel/codepage.h"
+#include "tests/platform/print/printtest.h"
 
 namespace printtest {
 namespace {

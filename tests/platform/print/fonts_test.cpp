@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "printtest.h"
+#include "tests/platform/print/printtest.h"
 
 namespace printtest {
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <map>
 
-#include "printtest.h"
+#include "tests/platform/print/printtest.h"
 
 namespace printtest {
 namespace {

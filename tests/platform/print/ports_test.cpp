@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "print/ports.h"
-#include "printtest.h"
+#include "platform/print/spool/ports.h"
+#include "tests/platform/print/printtest.h"
 
 namespace {
 

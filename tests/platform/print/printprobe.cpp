@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/json.h"
+#include "platform/kernel/json.h"
 
 namespace {
 

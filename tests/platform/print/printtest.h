@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/eventlog.h"
-#include "kernel/eventloop.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/eventloop.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/print.h"

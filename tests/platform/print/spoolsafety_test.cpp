@@ -9,8 +9,8 @@
 #include <chrono>
 #include <thread>
 
-#include "print/spooldir.h"
-#include "printtest.h"
+#include "platform/print/spool/spooldir.h"
+#include "tests/platform/print/printtest.h"
 
 namespace printtest {
 namespace {

@@ -1,6 +1,6 @@
 // A machine whose fonts are all Type 1 (this binary runs with a font configuration of only those):
 // PDF gets them as outline fonts, PostScript names them as the printer's own; text reads back.
-#include "printtest.h"
+#include "tests/platform/print/printtest.h"
 
 namespace printtest {
 namespace {

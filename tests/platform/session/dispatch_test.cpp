@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "session/dispatch.h"
-#include "session/remote.h"
+#include "platform/session/dispatch.h"
+#include "platform/session/remote.h"
 
 using namespace session;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kernel/eventloop.h"
+#include "platform/kernel/eventloop.h"
 #include "win/dosentry.h"
 
 namespace {

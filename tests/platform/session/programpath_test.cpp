@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "session/programpath.h"
+#include "platform/session/programpath.h"
 #include "tests/platform/session/testutil.h"
 
 using session::FindProgram;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "session/registry.h"
+#include "platform/session/registry.h"
 #include "tests/platform/session/testutil.h"
 
 using session::Registry;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "kernel/eventlog.h"
+#include "platform/kernel/eventlog.h"
 #include "tests/platform/session/testutil.h"
 #include "win/kernel.h"
 

@@ -9,9 +9,9 @@
 
 #include <cstring>
 
-#include "kernel/eventloop.h"
-#include "session/client.h"
-#include "session/server.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/session/client.h"
+#include "platform/session/server.h"
 #include "tests/platform/session/testutil.h"
 
 using namespace session;

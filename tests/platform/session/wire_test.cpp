@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "session/wire.h"
+#include "platform/session/wire.h"
 
 using namespace session::wire;
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kernel/eventlog.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/user/wnd.h"
 #include "tests/platform/user/probe.h"
-#include "user/wnd.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "display/driver.h"
-#include "kernel/eventlog.h"
+#include "platform/display/driver.h"
+#include "platform/kernel/eventlog.h"
 #include "tests/platform/user/probe.h"
 
 namespace {

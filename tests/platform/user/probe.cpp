@@ -4,8 +4,8 @@
 #include <deque>
 #include <functional>
 
-#include "display/driver.h"
-#include "kernel/eventloop.h"
+#include "platform/display/driver.h"
+#include "platform/kernel/eventloop.h"
 
 namespace probe {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/handles.h"
+#include "platform/kernel/handles.h"
+#include "platform/user/remote.h"
 #include "tests/platform/user/probe.h"
-#include "user/remote.h"
 
 namespace {
 

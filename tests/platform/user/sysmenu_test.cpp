@@ -2,7 +2,7 @@
 // and Alt+F4 close a dialog as Cancel; minimising and restoring.
 #include <gtest/gtest.h>
 
-#include "display/driver.h"
+#include "platform/display/driver.h"
 #include "tests/platform/user/probe.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
-#include "kernel/codepage.h"
+#include "platform/kernel/codepage.h"
 #include "tests/system/e2e/ostrel.h"
 
 namespace e2e {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "session/wire.h"
+#include "platform/session/wire.h"
 #include "tests/system/e2e/ostrel.h"
 
 namespace e2e {

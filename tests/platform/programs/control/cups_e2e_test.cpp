@@ -1,6 +1,6 @@
 // "Add CUPS" against a private CUPS daemon that the test starts on a Unix socket and stops.
-#include "cupsd.h"
-#include "panel.h"
+#include "tests/platform/programs/control/cupsd.h"
+#include "tests/platform/programs/control/panel.h"
 
 namespace paneltest {
 namespace {

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cupsd.h"
-#include "cupsdests.h"
-#include "drivers.h"
-#include "printers.h"
+#include "platform/print/spool/cupsqueues.h"
+#include "platform/programs/control/drivers.h"
+#include "platform/programs/control/printers.h"
+#include "tests/platform/programs/control/cupsd.h"
 
 using namespace control;
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(Cups, AddedQueuePrints) {
     std::string error;
-    std::vector<std::string> queues = CupsQueues(&error);
+    std::vector<std::string> queues = print::CupsQueues(&error);
     ASSERT_EQ(queues, (std::vector<std::string>{"lab"})) << error;
     std::vector<std::string> added;
     Outcome o = AddCupsPrinters(queues, InstalledDrivers(std::getenv("OST_BIN_DIR")), &added);
@@ -78,7 +78,7 @@ TEST_F(Cups, ServerThatIsGoneIsSaid) {
     cups.Stop();
     setenv("CUPS_SERVER", (dir / "nothing.sock").c_str(), 1);
     std::string error;
-    EXPECT_TRUE(CupsQueues(&error).empty());
+    EXPECT_TRUE(print::CupsQueues(&error).empty());
     EXPECT_NE(error.find("cannot be reached"), std::string::npos) << error;
     unsetenv("CUPS_SERVER");
 }
@@ -96,7 +96,7 @@ TEST_F(Cups, ServerThatDoesNotAnswerIsSaid) {
     cupsSetServer(sock.c_str());
     WriteProfileString("windows", "TransmissionRetryTimeout", "1");
     std::string error;
-    EXPECT_TRUE(CupsQueues(&error).empty());
+    EXPECT_TRUE(print::CupsQueues(&error).empty());
     EXPECT_EQ(error, "The CUPS server " + sock.string() + " does not answer.");
     cupsSetServer(nullptr);
     close(fd);

@@ -15,8 +15,8 @@
 
 #include <windows.h>
 
-#include "ids.h"
-#include "kernel/profile.h"
+#include "platform/kernel/profile.h"
+#include "platform/programs/control/ids.h"
 #include "tests/support/program.h"
 
 namespace paneltest {

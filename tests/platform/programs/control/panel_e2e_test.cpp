@@ -1,6 +1,6 @@
 // control.exe end to end: printers added and made the default, bad names refused with a message,
 // the decimal separator, and colours applied and kept.
-#include "panel.h"
+#include "tests/platform/programs/control/panel.h"
 
 namespace paneltest {
 namespace {

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "colors.h"
-#include "drivers.h"
-#include "intl.h"
-#include "ports.h"
-#include "printers.h"
+#include "platform/programs/control/colors.h"
+#include "platform/programs/control/drivers.h"
+#include "platform/programs/control/intl.h"
+#include "platform/programs/control/ports.h"
+#include "platform/programs/control/printers.h"
 
 namespace fs = std::filesystem;
 using namespace control;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "setup.h"
+#include "platform/programs/control/setup.h"
 
 using namespace control;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "print/spooldir.h"
+#include "platform/print/spool/spooldir.h"
 #include "tests/support/program.h"
 #include "win/user.h"
 

@@ -2,7 +2,7 @@
 // double clicks, modifier keys and typed text.
 #include <gtest/gtest.h>
 
-#include "display/driver.h"
+#include "platform/display/driver.h"
 #include "tests/platform/user/controls/host.h"
 
 using namespace ctltest;
