@@ -12,7 +12,7 @@ struct FocusState {
     HWND active = 0;
     HWND capture = 0;
 };
-FocusState& F() {
+FocusState& FocusWindows() {
     static FocusState f;
     return f;
 }
@@ -22,7 +22,7 @@ bool Within(HWND root, HWND h) { return h && (h == root || IsChild(root, h)); }
 }  // namespace
 
 HWND ActivateTopLevel(HWND hwnd, int how) {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     HWND old = f.active;
     if (old == hwnd) return old;
     if (hwnd && !W(hwnd)) return old;
@@ -46,7 +46,7 @@ HWND ActivateTopLevel(HWND hwnd, int how) {
 }
 
 void WindowDestroyedFocus(Wnd* w) {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     if (Within(w->hwnd, f.focus)) f.focus = 0;
     if (f.active == w->hwnd) f.active = 0;
     if (Within(w->hwnd, f.capture)) f.capture = 0;
@@ -59,7 +59,7 @@ using namespace user;
 extern "C" {
 
 HWND SetFocus(HWND hwnd) {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     HWND old = f.focus;
     if (hwnd && !W(hwnd)) return 0;
     if (hwnd) {
@@ -82,7 +82,7 @@ HWND SetFocus(HWND hwnd) {
     return W(old) ? old : 0;
 }
 
-HWND GetFocus(void) { return W(F().focus) ? F().focus : 0; }
+HWND GetFocus(void) { return W(FocusWindows().focus) ? FocusWindows().focus : 0; }
 
 HWND SetActiveWindow(HWND hwnd) {
     if (hwnd && !W(hwnd)) {
@@ -94,7 +94,7 @@ HWND SetActiveWindow(HWND hwnd) {
     return ActivateTopLevel(top, WA_ACTIVE);
 }
 
-HWND GetActiveWindow(void) { return W(F().active) ? F().active : 0; }
+HWND GetActiveWindow(void) { return W(FocusWindows().active) ? FocusWindows().active : 0; }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
     Wnd* w = W(hwnd);
@@ -105,9 +105,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         SendMessage(hwnd, WM_ENABLE, TRUE, 0);
     } else if (!enable && !wasDisabled) {
         w->style |= WS_DISABLED;
-        if (Within(hwnd, F().capture)) ReleaseCapture();
+        if (Within(hwnd, FocusWindows().capture)) ReleaseCapture();
         SendMessage(hwnd, WM_ENABLE, FALSE, 0);
-        if (Within(hwnd, F().focus)) SetFocus(0);
+        if (Within(hwnd, FocusWindows().focus)) SetFocus(0);
     }
     return wasDisabled;
 }
@@ -118,13 +118,13 @@ BOOL IsWindowEnabled(HWND hwnd) {
 }
 
 HWND SetCapture(HWND hwnd) {
-    HWND old = F().capture;
-    F().capture = W(hwnd) ? hwnd : 0;
+    HWND old = FocusWindows().capture;
+    FocusWindows().capture = W(hwnd) ? hwnd : 0;
     return W(old) ? old : 0;
 }
 
-void ReleaseCapture(void) { F().capture = 0; }
+void ReleaseCapture(void) { FocusWindows().capture = 0; }
 
-HWND GetCapture(void) { return W(F().capture) ? F().capture : 0; }
+HWND GetCapture(void) { return W(FocusWindows().capture) ? FocusWindows().capture : 0; }
 
 }  // extern "C"
