@@ -54,7 +54,9 @@ inline void Literal(std::string& out, std::string_view bytes, size_t line = 0) {
             out += "\\\n";
             col = 0;
         }
-        if (b >= 0x20 && b < 0x7F) {
+        // A '%' that would start a continued line is written in octal: a document manager would
+        // take that line for one of its comments.
+        if (b >= 0x20 && b < 0x7F && !(col == 0 && b == '%')) {
             if (b == '(' || b == ')' || b == '\\') out += '\\', ++col;
             out += ch;
             ++col;

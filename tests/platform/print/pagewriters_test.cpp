@@ -93,6 +93,21 @@ TEST_F(PageWriters, EveryKindOfFaceKeepsItsText) {
     }
 }
 
+// Long text runs are broken over lines. A line a run continues never starts with what a document
+// manager takes for one of its comments: the file keeps the one page it declares, whichever
+// character of the text falls at a line's start.
+TEST_F(PageWriters, PostScriptTextStartsNoDocumentComment) {
+    std::vector<std::string> lines;
+    for (int n = 180; n < 220; ++n) lines.push_back(std::string(n, 'x') + "%%Page: 9 9" + std::string(200, 'y'));
+    fs::path doc = PrintInFace("PSCRIPT", "Nimbus Mono PS", lines);
+    ASSERT_FALSE(doc.empty());
+    std::istringstream in(ReadFile(doc));
+    int pages = 0;
+    for (std::string line; std::getline(in, line);) pages += line.rfind("%%Page:", 0) == 0;
+    EXPECT_EQ(pages, 1);
+    EXPECT_NE(TextOf(doc).find("x%%Page: 9 9y"), std::string::npos);
+}
+
 // Control characters print as blanks and characters the face lacks as its .notdef; each still
 // reads back as itself, not as the first character that came along.
 TEST_F(PageWriters, TextLayerKeepsControlAndMissingCharacters) {
