@@ -13,7 +13,10 @@ namespace display {
 
 // Input as the desktop (or automation) delivers it, in screen coordinates.
 struct InputEvent {
-    enum class Kind { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Text, Close, FocusLost, Exposed };
+    // FocusLost: the desktop's keyboard focus went to no window of this process (another program,
+    // any other desktop client, or nowhere). FocusGained: it came to `native` from elsewhere, or
+    // moved on to it from another window of this process.
+    enum class Kind { MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Text, Close, FocusLost, FocusGained, Exposed };
     Kind kind;
     uint32_t native = 0;  // the native window the event is for (0: none / the pointer's)
     int x = 0, y = 0;     // screen point for mouse events

@@ -18,6 +18,11 @@
 #include "platform/gdi/surface.h"
 #include "platform/kernel/eventloop.h"
 
+// Under X the server itself says where the keyboard focus is.
+#ifdef SDL_VIDEO_DRIVER_X11
+#define OST_ASK_X 1
+#endif
+
 namespace display {
 namespace {
 
@@ -89,6 +94,14 @@ public:
         uint32_t id = next_++;
         natives_[id] = {win, surface, x, y};
         by_sdl_[SDL_GetWindowID(win)] = id;
+#if OST_ASK_X
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(win, &info) && info.subsystem == SDL_SYSWM_X11) {
+            xdisplay_ = info.info.x11.display;
+            natives_[id].xwindow = info.info.x11.window;
+        }
+#endif
         gdi::SetSurfaceScreenOrigin(surface, {x, y});
         return id;
     }
@@ -196,6 +209,7 @@ private:
         SDL_Window* window;
         gdi::Surface* surface;
         int x, y;
+        unsigned long xwindow = 0;  // the X window behind it, under X
     };
 
     Native* Find(uint32_t id) {
@@ -223,6 +237,38 @@ private:
         SDL_UnlockSurface(ws);
         SDL_Rect rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
         SDL_UpdateWindowSurfaceRects(n.window, &rect, 1);
+    }
+
+    // The native window that holds the desktop's keyboard focus now, 0 when none of this process's
+    // does. Under X the server is asked: its answer is the focus now, whatever SDL's events (one
+    // window's loss, then another's gain) have told so far.
+    uint32_t FocusedNative() const {
+#if OST_ASK_X
+        if (xdisplay_) {
+            Window focus = None;
+            int revert = 0;
+            XGetInputFocus(xdisplay_, &focus, &revert);
+            for (auto& [id, n] : natives_)
+                if (n.xwindow && n.xwindow == focus) return id;
+            return 0;
+        }
+#endif
+        SDL_Window* k = SDL_GetKeyboardFocus();
+        for (auto& [id, n] : natives_)
+            if (k && n.window == k) return id;
+        return 0;
+    }
+
+    // Tells USER when the keyboard focus went from this process's windows to the rest of the
+    // desktop, came back, or moved on to another window of this process.
+    void NoteFocus() {
+        uint32_t now = FocusedNative();
+        if (now == focused_) return;
+        focused_ = now;
+        InputEvent ev{};
+        ev.kind = now ? InputEvent::Kind::FocusGained : InputEvent::Kind::FocusLost;
+        ev.native = now;
+        DeliverInput(ev);
     }
 
     uint32_t NativeOf(Uint32 sdl_id) const {
@@ -311,7 +357,8 @@ private:
                 ev.native = NativeOf(e.window.windowID);
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: ev.kind = InputEvent::Kind::Close; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: ev.kind = InputEvent::Kind::FocusLost; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: NoteFocus(); return;
                     case SDL_WINDOWEVENT_EXPOSED:
                         if (Native* n = Find(ev.native)) PresentAll(*n);
                         ev.kind = InputEvent::Kind::Exposed;
@@ -358,6 +405,10 @@ private:
     POINT root_{0, 0};
     uint32_t next_ = 1;
     std::map<uint32_t, Native> natives_;
+#if OST_ASK_X
+    Display* xdisplay_ = nullptr;
+#endif
+    uint32_t focused_ = UINT32_MAX;  // the focus as last told to USER (0: none of ours); none told yet
     std::map<Uint32, uint32_t> by_sdl_;
     POINT pointer_{0, 0};
     bool audio_tried_ = false, audio_init_ = false;

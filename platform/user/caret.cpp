@@ -17,10 +17,11 @@ Caret& CurrentCaret() {
 }
 
 // The caret's rectangle on its top-level surface, clipped to the window's visible client area.
+// While another program has the keyboard, the caret is not shown.
 RECT CaretRect() {
     Caret& c = CurrentCaret();
     Wnd* w = W(c.hwnd);
-    if (!w || c.hide > 0 || !IsVisibleChain(w)) return {};
+    if (!w || c.hide > 0 || !IsVisibleChain(w) || !HasDesktopFocus()) return {};
     POINT o = WindowOriginOnSurface(w);
     RECT r{o.x + w->client.left + c.pos.x, o.y + w->client.top + c.pos.y, 0, 0};
     r.right = r.left + c.w;
@@ -48,6 +49,8 @@ void DrawCaretOverlay(Wnd* top, bool) {
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) px[y * sw + x] ^= 0xFFFFFF;
 }
+
+void TouchCaret() { Touch(); }
 
 void CaretWindowGone(HWND hwnd) {
     if (CurrentCaret().hwnd == hwnd) CurrentCaret() = {};

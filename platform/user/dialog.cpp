@@ -170,7 +170,9 @@ int RunModalDialog(HWND dlg) {
     int result = d ? d->result : -1;
     if (owner && ownerWasEnabled) EnableWindow(owner, TRUE);
     if (W(dlg)) DestroyWindow(dlg);
-    if (owner && W(owner) && IsWindowVisible(owner)) SetActiveWindow(owner);
+    // Back to the owner, without taking the desktop's focus from another program meanwhile.
+    if (HWND top = TopLevelOf(owner); top && IsWindowVisible(owner) && IsWindowEnabled(top))
+        ActivateTopLevel(top, WA_ACTIVE, false);
     return result;
 }
 

@@ -1,4 +1,5 @@
-// Keyboard focus, activation of top-level windows, enabling, and mouse capture.
+// Keyboard focus, activation of top-level windows and of the program among the desktop's, enabling,
+// and mouse capture.
 #include <algorithm>
 
 #include "platform/user/remote.h"
@@ -11,6 +12,10 @@ struct FocusState {
     HWND focus = 0;
     HWND active = 0;
     HWND capture = 0;
+    // The program holds the desktop's keyboard focus. While another program has it, `active` and
+    // `focus` stay what they were: the program's active window is only drawn inactive, and is
+    // still the one its message boxes belong to.
+    bool desktop = true;
 };
 FocusState& FocusWindows() {
     static FocusState f;
@@ -19,13 +24,39 @@ FocusState& FocusWindows() {
 
 bool Within(HWND root, HWND h) { return h && (h == root || IsChild(root, h)); }
 
+// The program gets or loses the desktop's focus: the caret shows only with it, and every top-level
+// window hears of it (WM_ACTIVATEAPP; the other program's task is not known here: lParam 0).
+void SetDesktop(bool on) {
+    FocusState& f = FocusWindows();
+    if (f.desktop == on) return;
+    if (!on) TouchCaret();
+    f.desktop = on;
+    if (on) TouchCaret();
+    std::vector<HWND> tops = TopLevels();
+    for (HWND t : tops)
+        if (W(t)) SendMessage(t, WM_ACTIVATEAPP, on, 0);
+}
+
 }  // namespace
 
-HWND ActivateTopLevel(HWND hwnd, int how) {
+HWND ActivateTopLevel(HWND hwnd, int how, bool takeDesktop) {
     FocusState& f = FocusWindows();
     HWND old = f.active;
-    if (old == hwnd) return old;
+    // Handed on inside a program that another program has the desktop's focus for, activation
+    // stays inside: the window is not raised nor drawn active, and takes no keyboard from anyone.
+    bool quiet = !f.desktop && !takeDesktop;
+    if (old == hwnd && (f.desktop || quiet || !hwnd)) return old;
     if (hwnd && !W(hwnd)) return old;
+    if (hwnd && !f.desktop && !quiet) {
+        // Activating a window takes the desktop's focus back for the program.
+        SetDesktop(true);
+        if (!W(hwnd)) return old;
+        if (old == hwnd) {
+            if (Wnd* w = W(hwnd); w->native) display::Current().RaiseNative(w->native);
+            SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+            return old;
+        }
+    }
     if (W(old)) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(hwnd, IsIconic(old)));
@@ -39,10 +70,41 @@ HWND ActivateTopLevel(HWND hwnd, int how) {
     auto& t = TopLevels();
     t.erase(std::remove(t.begin(), t.end(), hwnd), t.end());
     t.insert(t.begin(), hwnd);
-    if (w->native) display::Current().RaiseNative(w->native);
-    SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+    if (!quiet) {
+        if (w->native) display::Current().RaiseNative(w->native);
+        SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
+    }
     if (W(hwnd)) SendMessage(hwnd, WM_ACTIVATE, static_cast<WPARAM>(how), MAKELPARAM(old, IsIconic(hwnd)));
     return old;
+}
+
+bool HasDesktopFocus() { return FocusWindows().desktop; }
+
+void DesktopFocusLost() {
+    FocusState& f = FocusWindows();
+    if (!f.desktop) return;
+    if (W(f.active)) SendMessage(f.active, WM_NCACTIVATE, FALSE, 0);
+    SetDesktop(false);
+}
+
+void DesktopFocusGained(HWND top) {
+    FocusState& f = FocusWindows();
+    if (f.desktop) return;  // moves between the program's own windows are the program's business
+    HWND want = W(top) ? top : f.active;
+    // A window that a modal dialog or message box disabled hands activation to that box; one that
+    // the program disabled for itself, to the window that was active.
+    if (Wnd* w = W(want); w && (w->style & WS_DISABLED)) {
+        HWND popup = EnabledPopupOf(want);
+        want = popup ? popup : f.active;
+    }
+    if (want) ActivateTopLevel(want, WA_ACTIVE);
+    else SetDesktop(true);
+}
+
+HWND EnabledPopupOf(HWND owner) {
+    for (HWND t : TopLevels())
+        if (Wnd* o = W(t); o && o->owner == owner && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) return t;
+    return 0;
 }
 
 void WindowDestroyedFocus(Wnd* w) {

@@ -136,14 +136,10 @@ void ConvertMouse(const display::InputEvent& e) {
         HWND top = TopLevelOf(h);
         if (Disabled(top)) {
             // A click on a window that a modal dialog or message box disabled brings that box up.
-            for (HWND t : TopLevels())
-                if (Wnd* o = W(t); o && o->owner == top && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) {
-                    ActivateTopLevel(t, WA_CLICKACTIVE);
-                    break;
-                }
+            if (HWND popup = EnabledPopupOf(top)) ActivateTopLevel(popup, WA_CLICKACTIVE);
             return;
         }
-        if (GetActiveWindow() != top) ActivateTopLevel(top, WA_CLICKACTIVE);
+        if (GetActiveWindow() != top || !HasDesktopFocus()) ActivateTopLevel(top, WA_CLICKACTIVE);
         if (!W(h)) return;
     }
     if (Disabled(h)) return;
@@ -223,7 +219,14 @@ void ConvertOne() {
                 if (Wnd* w = W(t); w && w->surface && (e.native == 0 || w->native == e.native))
                     gdi::MarkDirty(w->surface, {0, 0, gdi::SurfaceWidth(w->surface), gdi::SurfaceHeight(w->surface)});
             break;
-        case K::FocusLost: break;
+        case K::FocusLost: DesktopFocusLost(); break;
+        case K::FocusGained: {
+            HWND top = 0;
+            for (HWND t : TopLevels())
+                if (Wnd* w = W(t); w && e.native && w->native == e.native) top = t;
+            DesktopFocusGained(top);
+            break;
+        }
         }
     }
 }

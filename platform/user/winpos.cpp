@@ -111,7 +111,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             ShowIconic(w, true);
             if (GetActiveWindow() == hwnd && cmd == SW_MINIMIZE) {
                 HWND next = w->owner && IsWindowEnabled(w->owner) ? w->owner : 0;
-                ActivateTopLevel(next, WA_ACTIVE);
+                ActivateTopLevel(next, WA_ACTIVE, false);
             }
         }
         return wasVisible;
@@ -158,7 +158,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                     Wnd* o = W(t);
                     if (t != hwnd && o && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED) && !o->destroyed) next = t;
                 }
-                ActivateTopLevel(next, WA_ACTIVE);
+                ActivateTopLevel(next, WA_ACTIVE, false);
             }
         }
     }

@@ -136,7 +136,15 @@ void NcDragEnd();
 
 // Focus and activation (focus.cpp).
 void WindowDestroyedFocus(Wnd* w);
-HWND ActivateTopLevel(HWND hwnd, int how);
+// takeDesktop false: activation handed on when the active window goes, which does not take the
+// desktop's focus back from another program.
+HWND ActivateTopLevel(HWND hwnd, int how, bool takeDesktop = true);
+HWND EnabledPopupOf(HWND owner);  // a visible, enabled window it owns (its modal dialog), or 0
+// The desktop's keyboard focus and the program: it left all of the program's windows, or came to
+// `top` (0: a window of the program that is not a top-level one, an icon) from elsewhere.
+bool HasDesktopFocus();
+void DesktopFocusLost();
+void DesktopFocusGained(HWND top);
 
 // Dialogs (dialog.cpp).
 bool IsDialog(Wnd* w);
@@ -156,6 +164,7 @@ void PushDesktopIcon(Wnd* w);  // the class icon as the desktop's picture of the
 
 // Caret (caret.cpp).
 void CaretWindowGone(HWND hwnd);
+void TouchCaret();  // its place is presented again (it shows or goes with the desktop's focus)
 void DrawCaretOverlay(Wnd* top, bool on);
 
 // Timers (queue.cpp): a window's timers end with it, before its handle can be given again.

@@ -44,7 +44,8 @@ inline void Real(std::string& out, double v, int decimals = 3) {
 
 // A literal string, parentheses included: ( ) and \ escaped, control characters and bytes above
 // 0x7E as octal so that the output stays seven-bit text. With `line` set, a line is broken
-// (backslash, line end: no part of the string) before it grows past that many characters.
+// (backslash, line end: no part of the string) before it grows past that many characters; a line
+// so begun never starts with % (the text "%%Page: " there would read as a page comment).
 inline void Literal(std::string& out, std::string_view bytes, size_t line = 0) {
     out += '(';
     size_t col = 1;
@@ -54,8 +55,6 @@ inline void Literal(std::string& out, std::string_view bytes, size_t line = 0) {
             out += "\\\n";
             col = 0;
         }
-        // A '%' that would start a continued line is written in octal: a document manager would
-        // take that line for one of its comments.
         if (b >= 0x20 && b < 0x7F && !(col == 0 && b == '%')) {
             if (b == '(' || b == ')' || b == '\\') out += '\\', ++col;
             out += ch;

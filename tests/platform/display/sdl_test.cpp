@@ -207,6 +207,48 @@ TEST_F(SdlDisplay, ARaisedWindowGetsTheKeyboard) {
     gdi::DestroySurface(s);
 }
 
+TEST_F(SdlDisplay, TheKeyboardFocusIsToldWhenItLeavesTheProcessAndWhereItComesBack) {
+    std::vector<display::InputEvent> got;
+    display::SetInputSink([&](const display::InputEvent& e) {
+        if (e.kind == display::InputEvent::Kind::FocusLost || e.kind == display::InputEvent::Kind::FocusGained)
+            got.push_back(e);
+    });
+    gdi::Surface* s = gdi::CreateSurface(40, 30);
+    uint32_t a = driver_->CreateNative(s, kInX, kInY, "focus a"), b = driver_->CreateNative(s, kInX + 50, kInY, "focus b");
+    driver_->ShowNative(a, true);
+    driver_->ShowNative(b, true);
+    driver_->RaiseNative(a);
+    Pump(300);
+    auto lost = [&] {
+        int n = 0;
+        for (const auto& e : got) n += e.kind == display::InputEvent::Kind::FocusLost;
+        return n;
+    };
+    // From one of the process's windows to another: the focus never left.
+    got.clear();
+    driver_->RaiseNative(b);
+    Pump(300);
+    EXPECT_EQ(lost(), 0);
+    // To a window of no one here (the root window), and back to a as a window manager gives it.
+    std::string root = Run("xwininfo -root -int | sed -n 's/.*Window id: \\([0-9]*\\).*/\\1/p'");
+    ASSERT_FALSE(root.empty());
+    got.clear();
+    Run("xdotool windowfocus " + root);
+    Pump(400);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(lost(), 1);
+    got.clear();
+    std::string xid = Run("xdotool search --name '^focus a$' | head -n 1");
+    Run("xdotool windowfocus " + xid);
+    Pump(400);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, display::InputEvent::Kind::FocusGained);
+    EXPECT_EQ(got[0].native, a);
+    driver_->DestroyNative(a);
+    driver_->DestroyNative(b);
+    gdi::DestroySurface(s);
+}
+
 TEST_F(SdlDisplay, DraggingAWindowReportsScreenPointsWhileItMoves) {
     gdi::Surface* s = gdi::CreateSurface(80, 40);
     for (int i = 0; i < 80 * 40; ++i) gdi::SurfacePixels(s)[i] = 0x336699 + (i % 80);

@@ -1,11 +1,14 @@
-// Non-client drawing: active and inactive captions and frames, the caption's font, and the window
-// scroll bars laid over a one-pixel border.
+// Non-client drawing: active and inactive captions and frames (also while another program has the
+// desktop's keyboard focus), the caption's font, and the window scroll bars laid over a one-pixel
+// border.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/display/driver.h"
+#include "platform/user/wnd.h"
 #include "tests/platform/user/probe.h"
 
 namespace {
@@ -124,6 +127,167 @@ TEST_F(NonClient, CaptionTextIsDrawnInTheSystemFont) {
     ASSERT_GT(want.size(), 10u);  // a 16-pixel face: capitals 10 or more rows high
     EXPECT_EQ(caption, want);
     DestroyWindow(top);
+}
+
+// The desktop's keyboard focus as the display driver reports it: gone to another program, or come
+// to one of this program's windows (0: none that is a top-level window).
+void FocusLeaves() {
+    display::InputEvent e{};
+    e.kind = display::InputEvent::Kind::FocusLost;
+    display::DeliverInput(e);
+    probe::Pump();
+}
+void FocusComesTo(HWND top) {
+    display::InputEvent e{};
+    e.kind = display::InputEvent::Kind::FocusGained;
+    e.native = top ? user::W(top)->native : 0;
+    display::DeliverInput(e);
+    probe::Pump();
+}
+
+// Activation messages, as "Name:message wParam".
+std::vector<std::string>& Heard() {
+    static std::vector<std::string> v;
+    return v;
+}
+LRESULT CALLBACK Recording(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    const char* name = msg == WM_NCACTIVATE ? "ncactivate" : msg == WM_ACTIVATE ? "activate"
+                     : msg == WM_ACTIVATEAPP ? "activateapp" : nullptr;
+    if (name) {
+        char title[32];
+        GetWindowText(h, title, sizeof title);
+        Heard().push_back(std::string(title) + ":" + name + " " + std::to_string(LOWORD(wp)));
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+class OtherProgram : public NonClient {
+protected:
+    void SetUp() override {
+        NonClient::SetUp();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = Recording;
+        wc.hbrBackground = COLOR_WINDOW + 1;
+        wc.lpszClassName = "ncrecord";
+        RegisterClass(&wc);
+    }
+    void TearDown() override {
+        FocusComesTo(0);  // the next test starts with the desktop's focus
+        for (HWND h : made_) DestroyWindow(h);
+        NonClient::TearDown();
+    }
+    HWND Make(const char* title, int x, HWND owner = 0) {
+        HWND h = CreateWindow("ncrecord", title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, x, 20, 180, 100, owner,
+                              0, 0, nullptr);
+        made_.insert(made_.begin(), h);
+        return h;
+    }
+    bool LooksActive(HWND h) {
+        COLORREF c = WindowPixel(h, 30, 6);
+        EXPECT_TRUE(c == kActive || c == kInactive) << std::hex << c;
+        return c == kActive;
+    }
+    std::vector<HWND> made_;
+};
+
+TEST_F(OtherProgram, TakingTheKeyboardLeavesNoWindowLookingActiveUntilItComesBack) {
+    HWND main = Make("Main", 20), tool = Make("Tool", 220);
+    SetActiveWindow(main);
+    probe::Pump();
+    HWND focus = GetFocus();
+    ASSERT_TRUE(LooksActive(main));
+    Heard().clear();
+
+    FocusLeaves();
+    EXPECT_FALSE(LooksActive(main));
+    EXPECT_FALSE(LooksActive(tool));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Main:ncactivate 0", "Main:activateapp 0", "Tool:activateapp 0"}));
+    // Still the window that the program's message boxes belong to, and the focus stays put.
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetFocus(), focus);
+    Heard().clear();
+    FocusLeaves();
+    EXPECT_TRUE(Heard().empty());
+
+    // Back on the other window (as a window manager gives it).
+    FocusComesTo(tool);
+    EXPECT_EQ(GetActiveWindow(), tool);
+    EXPECT_TRUE(LooksActive(tool));
+    EXPECT_FALSE(LooksActive(main));
+    // Every top-level window hears of it first (top of the z order first).
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Main:activateapp 1", "Tool:activateapp 1", "Main:ncactivate 0",
+                                                 "Main:activate 0", "Tool:ncactivate 1", "Tool:activate 1"}));
+
+    // Back on the window that was active, by the focus and by a click.
+    for (bool click : {false, true}) {
+        SCOPED_TRACE(click ? "click" : "focus");
+        SetActiveWindow(main);
+        probe::Pump();
+        FocusLeaves();
+        ASSERT_FALSE(LooksActive(main));
+        Heard().clear();
+        if (click) probe::ClickAt(100, 80);
+        else FocusComesTo(main);
+        probe::Pump();
+        EXPECT_TRUE(LooksActive(main));
+        EXPECT_FALSE(LooksActive(tool));
+        EXPECT_EQ(Heard(), (std::vector<std::string>{"Main:activateapp 1", "Tool:activateapp 1", "Main:ncactivate 1"}));
+    }
+    // Moves of the focus between the program's own windows change nothing.
+    Heard().clear();
+    FocusComesTo(tool);
+    EXPECT_TRUE(Heard().empty());
+    EXPECT_EQ(GetActiveWindow(), main);
+}
+
+TEST_F(OtherProgram, ADisabledOwnerHandsTheFocusToItsPopupAndActivationHandedOnStaysInactive) {
+    HWND main = Make("Main", 20);
+    HWND popup = Make("Popup", 60, main);
+    EnableWindow(main, FALSE);
+    SetActiveWindow(popup);
+    probe::Pump();
+    FocusLeaves();
+    ASSERT_FALSE(LooksActive(popup));
+    // The desktop gives the focus to the disabled owner: its popup is the active one.
+    FocusComesTo(main);
+    EXPECT_EQ(GetActiveWindow(), popup);
+    EXPECT_TRUE(LooksActive(popup));
+    EXPECT_FALSE(LooksActive(main));
+
+    // The popup goes while another program has the keyboard: the owner is the program's active
+    // window again, but drawn inactive and without a word of the desktop.
+    FocusLeaves();
+    EnableWindow(main, TRUE);
+    Heard().clear();
+    ShowWindow(popup, SW_HIDE);
+    probe::Pump();
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_FALSE(LooksActive(main));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Popup:ncactivate 0", "Popup:activate 0", "Main:activate 1"}));
+    FocusComesTo(main);
+    EXPECT_TRUE(LooksActive(main));
+
+    // A window shown meanwhile takes the desktop's focus, as a message box does.
+    FocusLeaves();
+    Heard().clear();
+    ShowWindow(popup, SW_SHOWNORMAL);
+    probe::Pump();
+    EXPECT_EQ(GetActiveWindow(), popup);
+    EXPECT_TRUE(LooksActive(popup));
+    EXPECT_FALSE(LooksActive(main));
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Main:activateapp 1", "Popup:activateapp 1", "Main:ncactivate 0",
+                                                 "Main:activate 0", "Popup:ncactivate 1", "Popup:activate 1"}));
+
+    // A window the program disabled with no popup up: the focus given to it brings back the
+    // program's active window.
+    ShowWindow(popup, SW_HIDE);
+    probe::Pump();
+    ASSERT_EQ(GetActiveWindow(), main);
+    EnableWindow(main, FALSE);
+    FocusLeaves();
+    FocusComesTo(main);
+    EXPECT_TRUE(LooksActive(main));
+    EnableWindow(main, TRUE);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Ostrel on a real desktop (the test X server, once with a window manager): what the X server
+// Ostrel on a real desktop (the test X server, some with a window manager): what the X server
 // shows of the progress dialog is what the program drew, all through a print and while a CUPS
-// server is silent, and Abort clicked with the pointer then ends the job; copies on different
-// displays keep apart; a beep without a sound device says nothing. Skipped when no test X server
-// runs.
+// server is silent, and Abort clicked with the pointer then ends the job; beside the Control
+// Panel, only the program with the keyboard looks active; copies on different displays keep
+// apart; a beep without a sound device says nothing. Skipped when no test X server runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 
 #include "tests/platform/programs/control/cupsd.h"
 #include "tests/system/e2e/ostrel.h"
+#include "tests/system/look/picture.h"
 
 namespace e2e {
 namespace {
@@ -153,6 +154,139 @@ protected:
         AnswerBoxes(events);
     }
 
+    static json::Value RectOf(Program& p, int hwnd)
+    {
+        json::Value windows = p.Windows();
+        for (auto& w : windows.items())
+            if (w.get("hwnd").as_int() == hwnd)
+                return w.get("rect");
+        return {};
+    }
+
+    // A click on the window's caption, through the X server.
+    void ClickCaption(Program& p, int hwnd)
+    {
+        json::Value rc = RectOf(p, hwnd);
+        X("xdotool mousemove " + std::to_string(rc.get("left").as_int() + 60) + " " +
+          std::to_string(rc.get("top").as_int() + 10) + " click 1");
+    }
+
+    // Whether the program's capture of the window has its caption and modal frame in the active
+    // colours of the default scheme (navy) or in the inactive ones (white); "" when neither.
+    std::string LookOf(Program& p, int hwnd)
+    {
+        std::string png = (dir / "look.png").string();
+        looktest::Picture pic;
+        if (!p.Capture(hwnd, png) || !looktest::ReadPng(png, pic) || pic.width < 60)
+            return "";
+        uint32_t caption = pic.At(24, 6), frame = pic.At(1, pic.height / 2);
+        if (caption != frame)
+            return "";
+        return caption == 0x000080 ? "active" : caption == 0xFFFFFF ? "inactive" : "";
+    }
+
+    // The window looks active or inactive in the capture (waiting for the other program to hear
+    // of the focus, a few seconds at most), and the X server shows what the capture holds. The
+    // caret, which captures leave out, is on the screen only in the active window: there the
+    // focused edit field is left out of the comparison.
+    void ExpectLook(Program& p, int hwnd, bool active, const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        std::string want = active ? "active" : "inactive", got;
+        for (int tries = 0; tries < 60 && (got = LookOf(p, hwnd)) != want; tries++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(got, want);
+        p.WaitIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // presented when it waits
+        std::string shot = Shot(shots++), ours = (dir / "ours.png").string(), crop = (dir / "crop.png").string();
+        ASSERT_TRUE(p.Capture(hwnd, ours));
+        json::Value rc = RectOf(p, hwnd);
+        long long left = rc.get("left").as_int(), top = rc.get("top").as_int();
+        long long w = rc.get("right").as_int() - left, h = rc.get("bottom").as_int() - top;
+        e2e::Run("convert " + shot + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                 std::to_string(left) + "+" + std::to_string(top) + " +repage " + crop);
+        if (active) {
+            json::Value controls = p.Controls(hwnd);
+            for (auto& c : controls.items()) {
+                std::string cls = c.get("class").as_string();
+                if (!c.get("focus").as_bool() || (cls != "edit" && cls != "combobox"))
+                    continue;
+                json::Value r = c.get("rect");
+                std::string box = std::to_string(r.get("left").as_int() - left) + "," +
+                                  std::to_string(r.get("top").as_int() - top) + " " +
+                                  std::to_string(r.get("right").as_int() - left - 1) + "," +
+                                  std::to_string(r.get("bottom").as_int() - top - 1);
+                for (const std::string& f : {ours, crop})
+                    e2e::Run("convert " + f + " -fill black -draw 'rectangle " + box + "' " + f);
+            }
+        }
+        std::string diff = e2e::Run("compare -metric AE " + ours + " " + crop + " null: 2>&1");
+        EXPECT_EQ(diff, "0") << "the screen does not show what was drawn: " << shot;
+    }
+
+    std::string FocusName() { return X("xdotool getwindowfocus getwindowname"); }
+
+    // Ostrel and the Control Panel side by side; the keyboard moves between them by clicks on
+    // their captions, by the desktop handing it over, and stays put when Ostrel closes a dialog
+    // meanwhile.
+    void TwoProgramsShareTheDesktop()
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch({}, OnDesktop()));
+        auto panel = Program::Start("win", {"control.exe"}, Env(OnDesktop()));
+        ASSERT_TRUE(panel->connected()) << panel->error();
+        int cp = panel->WaitWindow("Control Panel");
+        ASSERT_NE(cp, 0);
+        panel->WaitIdle();
+        json::Value a = RectOf(*app, dlg), b = RectOf(*panel, cp);
+        ASSERT_TRUE(a.get("left").as_int() >= b.get("right").as_int() || b.get("left").as_int() >= a.get("right").as_int() ||
+                    a.get("top").as_int() >= b.get("bottom").as_int() || b.get("top").as_int() >= a.get("bottom").as_int())
+            << "the two windows overlap on this screen";
+        ExpectLook(*panel, cp, true, "Control Panel started");
+        ExpectLook(*app, dlg, false, "Print File beside it");
+        for (int round = 0; round < 2; round++) {
+            ClickCaption(*app, dlg);
+            ExpectLook(*app, dlg, true, "Print File clicked");
+            ExpectLook(*panel, cp, false, "Control Panel beside it");
+            ClickCaption(*panel, cp);
+            ExpectLook(*panel, cp, true, "Control Panel clicked");
+            ExpectLook(*app, dlg, false, "Print File beside it again");
+        }
+
+        // Options, a modal dialog of Ostrel's; the keyboard handed by the desktop to the main
+        // dialog under it, as a window manager's switcher does, goes on to Options.
+        app->Click(dlg, 8018);
+        int options = app->WaitWindow("Print File Options");
+        ASSERT_NE(options, 0);
+        ExpectLook(*app, options, true, "Options");
+        ExpectLook(*panel, cp, false, "Control Panel beside Options");
+        ClickCaption(*panel, cp);
+        ExpectLook(*panel, cp, true, "Control Panel clicked beside Options");
+        ExpectLook(*app, options, false, "Options beside the Control Panel");
+        std::string main = X("xdotool search --name '^Print File$'");
+        ASSERT_NE(main, "");
+        X("xdotool windowfocus " + main.substr(0, main.find('\n')));
+        ExpectLook(*app, options, true, "Options after the desktop gave Print File the keyboard");
+        ExpectLook(*panel, cp, false, "Control Panel after that");
+        EXPECT_EQ(FocusName(), "Print File Options\n");
+
+        // Options ends while the Control Panel has the keyboard: the main dialog stays inactive and
+        // the Control Panel keeps the keyboard.
+        ClickCaption(*panel, cp);
+        ExpectLook(*panel, cp, true, "Control Panel clicked again");
+        app->Key("esc");
+        app->WaitIdle();
+        ASSERT_EQ(app->FindWindowByTitle("Print File Options"), 0);
+        ExpectLook(*app, dlg, false, "Print File after Options ended");
+        ExpectLook(*panel, cp, true, "Control Panel after Options ended");
+        EXPECT_EQ(FocusName(), "Control Panel\n");
+        ClickCaption(*app, dlg);
+        ExpectLook(*app, dlg, true, "Print File clicked at last");
+        ExpectLook(*panel, cp, false, "Control Panel at last");
+        panel->Stop();
+    }
+
+    int shots = 0;
+
     pid_t wm = -1, otherX = -1;
 };
 
@@ -254,6 +388,17 @@ TEST_F(Desktop, SilentCupsServerLeavesTheDialogPaintedAndAbortAnswers)
     auto jobs = EventsOf(events, "printjob");
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].get("status").as_string(), "aborted");
+}
+
+TEST_F(Desktop, OnlyTheProgramWithTheKeyboardLooksActive)
+{
+    TwoProgramsShareTheDesktop();
+}
+
+TEST_F(Desktop, OnlyTheProgramWithTheKeyboardLooksActiveUnderAWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    TwoProgramsShareTheDesktop();
 }
 
 // A start on the desktop does not hand its file to a headless copy: it opens its own main
