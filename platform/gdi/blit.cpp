@@ -2,7 +2,7 @@
 // BitBlt, StretchBlt, SetPixel and GetPixel.
 #include <algorithm>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

@@ -1,7 +1,7 @@
 // Clipping: the drawable area of each kind of DC and the program's own clip rectangles.
 #include <algorithm>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

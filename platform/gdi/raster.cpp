@@ -2,7 +2,7 @@
 // clipped fills and pixels.
 #include <algorithm>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 

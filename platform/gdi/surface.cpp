@@ -1,7 +1,7 @@
 // Framebuffers: creation, resizing, pixels and the dirty rectangle.
 #include <algorithm>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdi/dcstate.h"
-#include "kernel/codepage.h"
+#include "platform/gdi/dcstate.h"
+#include "platform/kernel/codepage.h"
 
 namespace gdi {
 

@@ -1,5 +1,5 @@
 // Rectangle helpers of the API.
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 using namespace user;
 
