@@ -1,14 +1,46 @@
 # Helpers for the layer's libraries, programs, drivers, resources and tests.
 
 set(OST_PUBLIC_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
-set(OST_INTERNAL_INCLUDE ${CMAKE_SOURCE_DIR}/platform)
 
-# A shared library of the platform layer: ost_layer_library(name SOURCES ... [DEPS ...])
+# Include roots of their own: the program's holds ostrel/ and nothing of platform/, so that a
+# program file naming one of the layer's internals does not compile (the program sees only the
+# public API); the layer's holds platform/ and nothing of the program. Tests and benchmarks
+# include from the repository's root and see both.
+set(OST_PROGRAM_INCLUDE ${CMAKE_BINARY_DIR}/include/program)
+set(OST_LAYER_INCLUDE ${CMAKE_BINARY_DIR}/include/layer)
+file(MAKE_DIRECTORY ${OST_PROGRAM_INCLUDE} ${OST_LAYER_INCLUDE})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/ostrel ${OST_PROGRAM_INCLUDE}/ostrel SYMBOLIC)
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/platform ${OST_LAYER_INCLUDE}/platform SYMBOLIC)
+
+# Every shared library and module of the layer names each library it calls: a symbol left
+# undefined fails its link. With each library linking only those below it (a cycle of shared
+# libraries fails the configure), this is what keeps the layers looking down, and a package used
+# by a library that does not link it itself is caught too. Clang links its sanitizer and fuzzer
+# runtimes into executables only, so those builds leave the check to the others.
+set(OST_NO_UNDEFINED "LINKER:-z,defs")
+if(OSTREL_FUZZ OR (OSTREL_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+  set(OST_NO_UNDEFINED "")
+endif()
+
+# Code of the program: ost_program_code(target)
+function(ost_program_code target)
+  target_include_directories(${target} PRIVATE ${OST_PUBLIC_INCLUDE} ${OST_PROGRAM_INCLUDE})
+endfunction()
+
+# Code of the layer outside its libraries (its programs, drivers and build tools): ost_layer_code(target)
+function(ost_layer_code target)
+  target_include_directories(${target} PRIVATE ${OST_PUBLIC_INCLUDE} ${OST_LAYER_INCLUDE})
+endfunction()
+
+# A shared library of the platform layer:
+# ost_layer_library(name SOURCES ... [DEPS layer libraries below it ...] [PACKAGES ...])
+# The layer's libraries are seen by those that link it; its packages by nobody else.
 function(ost_layer_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PACKAGES" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${OST_PUBLIC_INCLUDE} ${OST_INTERNAL_INCLUDE})
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  target_include_directories(${name} PUBLIC ${OST_PUBLIC_INCLUDE} PRIVATE ${OST_LAYER_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PACKAGES})
+  target_link_options(${name} PRIVATE ${OST_NO_UNDEFINED})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
 endfunction()
 
@@ -29,14 +61,40 @@ function(ost_module name)
   add_library(${name} MODULE ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${OST_PUBLIC_INCLUDE})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE ${OST_NO_UNDEFINED})
   string(REGEX REPLACE "\\.[^.]*$" "" base "${A_FILENAME}")
   string(REGEX MATCH "\\.[^.]*$" ext "${A_FILENAME}")
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME "${base}" SUFFIX "${ext}")
 endfunction()
 
+# A printer driver, built on the print layer's driver base, with the spooler's PRINTTOFILE dialog
+# and the given resource scripts of its own as its resources:
+# ost_driver(target FILENAME PDF.DRV SOURCES ... [RESOURCES script.rc ...])
+function(ost_driver name)
+  cmake_parse_arguments(A "" "FILENAME" "SOURCES;RESOURCES" ${ARGN})
+  ost_module(${name} FILENAME ${A_FILENAME} SOURCES ${A_SOURCES} DEPS winprint)
+  ost_layer_code(${name})
+  set(print ${CMAKE_SOURCE_DIR}/platform/print)
+  set(text "#include <windows.h>\n#include \"${print}/driver/dialogs.h\"\n")
+  set(parts ${print}/spool/printfile.rc)
+  foreach(part ${A_RESOURCES})
+    get_filename_component(part ${part} ABSOLUTE)
+    list(APPEND parts ${part})
+  endforeach()
+  foreach(part ${parts})
+    file(READ ${part} body)
+    string(APPEND text "${body}")
+  endforeach()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+  file(CONFIGURE OUTPUT ${rc} CONTENT "${text}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${parts})
+  ost_resources(${name} ${rc})
+endfunction()
+
 # Compiles a resource script into the target: ost_resources(target script.rc)
 function(ost_resources target script)
   get_filename_component(abs ${script} ABSOLUTE)
+  get_filename_component(dir ${abs} DIRECTORY)
   get_filename_component(base ${script} NAME_WE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${base}_rc.cpp)
   add_custom_command(
@@ -44,14 +102,15 @@ function(ost_resources target script)
     COMMAND ost_rc ${abs} -o ${out}
     DEPENDS ost_rc ${abs}
     IMPLICIT_DEPENDS CXX ${abs}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${dir}
     COMMENT "Compiling resources ${script}")
-  # The script's bitmap and icon files are read by the compiler; list them as dependencies.
+  # The script's bitmap and icon files, named from its folder, are read by the compiler; list them
+  # as dependencies.
   file(STRINGS ${abs} lines REGEX "\"[^\"]+\\.(bmp|BMP|ico|ICO)\"")
   set(deps)
   foreach(l ${lines})
     string(REGEX MATCH "\"([^\"]+\\.(bmp|BMP|ico|ICO))\"" m "${l}")
-    list(APPEND deps ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1})
+    list(APPEND deps ${dir}/${CMAKE_MATCH_1})
   endforeach()
   if(deps)
     set_property(SOURCE ${out} APPEND PROPERTY OBJECT_DEPENDS ${deps})
@@ -63,7 +122,7 @@ endfunction()
 function(ost_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${OST_PUBLIC_INCLUDE} ${OST_INTERNAL_INCLUDE} ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${OST_PUBLIC_INCLUDE} ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            BUILD_RPATH "${OST_BIN_DIR}" ENABLE_EXPORTS ON)

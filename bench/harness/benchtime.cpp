@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "bench/harness/process.h"
 
 int main(int argc, char** argv) {
     std::string out;

@@ -1,5 +1,5 @@
 // Starting and reaping whole processes for the benchmark.
-#include "process.h"
+#include "bench/harness/process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -25,7 +25,7 @@
 #include <string>
 #include <thread>
 
-#include "process.h"
+#include "bench/harness/process.h"
 
 namespace fs = std::filesystem;
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/driver.h"
-#include "display/settings.h"
-#include "gdi/surface.h"
-#include "kernel/services.h"
+#include "platform/display/driver.h"
+#include "platform/display/settings.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/services.h"
 
 namespace display {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "gdi/surface.h"
+#include "platform/gdi/surface.h"
 
 namespace display {
 

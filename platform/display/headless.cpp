@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "display/driver.h"
-#include "gdi/surface.h"
+#include "platform/display/driver.h"
+#include "platform/gdi/surface.h"
 
 namespace display {
 namespace {

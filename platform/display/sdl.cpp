@@ -13,14 +13,14 @@
 #include <map>
 #include <vector>
 
-#include "display/driver.h"
-#include "display/sdlkeys.h"
-#include "gdi/rect.h"
-#include "gdi/surface.h"
-#include "kernel/eventloop.h"
+#include "platform/display/driver.h"
+#include "platform/display/sdlkeys.h"
+#include "platform/gdi/rect.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/eventloop.h"
 
 // Under X the server itself says where the keyboard focus is.
-#if defined(SDL_VIDEO_DRIVER_X11) && defined(OST_HAVE_XLIB)
+#ifdef SDL_VIDEO_DRIVER_X11
 #define OST_ASK_X 1
 #endif
 

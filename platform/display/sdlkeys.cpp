@@ -1,7 +1,7 @@
 // SDL key codes as Windows virtual-key codes.
-#include "display/sdlkeys.h"
+#include "platform/display/sdlkeys.h"
 
-#include "display/driver.h"
+#include "platform/display/driver.h"
 
 namespace display {
 

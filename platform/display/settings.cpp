@@ -1,5 +1,5 @@
 // The display settings of the environment and the key of the desktop a process is on.
-#include "display/settings.h"
+#include "platform/display/settings.h"
 
 #include <cstdlib>
 #include <strings.h>

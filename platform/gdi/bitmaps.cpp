@@ -2,9 +2,9 @@
 // a pixel, with colour tables) decoded for the screen.
 #include <cstring>
 
-#include "gdi/bitmaps.h"
-#include "gdi/dcstate.h"
-#include "kernel/resources.h"
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dcstate.h"
+#include "platform/kernel/resources.h"
 #include "win/kernel.h"
 
 namespace gdi {

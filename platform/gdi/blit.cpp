@@ -1,6 +1,6 @@
 // Rectangles and bit-block transfers: FillRect, FrameRect, InvertRect, DrawFocusRect, PatBlt,
 // BitBlt, StretchBlt, SetPixel and GetPixel, handed to the DC's device.
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

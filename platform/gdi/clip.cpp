@@ -1,6 +1,6 @@
 // Clipping: the area of the DC's device cut by the program's own clip rectangles.
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

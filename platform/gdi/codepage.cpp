@@ -1,6 +1,6 @@
 // The layer's code page for text output: decoded by the kernel.
-#include "gdi/dcstate.h"
-#include "kernel/codepage.h"
+#include "platform/gdi/dcstate.h"
+#include "platform/kernel/codepage.h"
 
 namespace gdi {
 

@@ -2,8 +2,8 @@
 // the state each drawing call hands to the DC's device.
 #include <algorithm>
 
-#include "gdi/raster.h"
-#include "kernel/handles.h"
+#include "platform/gdi/raster.h"
+#include "platform/kernel/handles.h"
 #include "win/kernel.h"
 
 namespace gdi {

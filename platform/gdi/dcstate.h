@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gdi/device.h"
-#include "gdi/rect.h"
-#include "gdi/surface.h"
+#include "platform/gdi/device.h"
+#include "platform/gdi/rect.h"
+#include "platform/gdi/surface.h"
 #include "win/gdi.h"
 
 namespace gdi {

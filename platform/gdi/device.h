@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "gdi/rect.h"
+#include "platform/gdi/rect.h"
 #include "win/gdi.h"
 #include "win/print.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include "gdi/raster.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 namespace {

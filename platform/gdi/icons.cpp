@@ -3,10 +3,10 @@
 #include <array>
 #include <cstring>
 
-#include "gdi/bitmaps.h"
-#include "gdi/dcstate.h"
-#include "kernel/handles.h"
-#include "kernel/resources.h"
+#include "platform/gdi/bitmaps.h"
+#include "platform/gdi/dcstate.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/resources.h"
 #include "win/kernel.h"
 
 namespace gdi {

@@ -2,7 +2,7 @@
 // device in device units.
 #include <climits>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

@@ -1,7 +1,7 @@
 // Coordinate mapping: map modes, window and viewport origins, logical and device points.
 #include <cstdlib>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 namespace {

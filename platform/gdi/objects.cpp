@@ -2,8 +2,8 @@
 #include <array>
 #include <cstring>
 
-#include "gdi/dcstate.h"
-#include "kernel/handles.h"
+#include "platform/gdi/dcstate.h"
+#include "platform/kernel/handles.h"
 
 namespace gdi {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 

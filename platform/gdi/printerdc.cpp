@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 #include "win/kernel.h"
 
 namespace gdi {

@@ -2,7 +2,7 @@
 // fills and pixels.
 #include <algorithm>
 
-#include "gdi/raster.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 

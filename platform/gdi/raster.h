@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "gdi/dcstate.h"
+#include "platform/gdi/dcstate.h"
 
 namespace gdi {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "gdi/raster.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 namespace {

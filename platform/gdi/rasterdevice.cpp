@@ -1,8 +1,8 @@
 // The raster devices: targets through the clip, text, fills, focus rectangles, icons and pixels;
 // the screen's capabilities and fonts; windows, memory bitmaps and the screen as devices.
-#include "gdi/raster.h"
+#include "platform/gdi/raster.h"
 
-#include "kernel/codepage.h"
+#include "platform/kernel/codepage.h"
 
 namespace gdi {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "gdi/raster.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 namespace {

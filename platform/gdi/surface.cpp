@@ -1,7 +1,7 @@
 // Framebuffers: creation, resizing, pixels and the dirty rectangle.
 #include <algorithm>
 
-#include "gdi/raster.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 

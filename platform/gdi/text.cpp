@@ -4,8 +4,8 @@
 #include <cstring>
 #include <optional>
 
-#include "gdi/dcstate.h"
-#include "kernel/codepage.h"
+#include "platform/gdi/dcstate.h"
+#include "platform/kernel/codepage.h"
 
 namespace gdi {
 

@@ -1,5 +1,5 @@
 // The ANSI code page: UTF-8 or Windows-1252 decoding, encoding and simple case mapping.
-#include "kernel/codepage.h"
+#include "platform/kernel/codepage.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The built-in profile: what a fresh machine prints with before anyone writes a WIN.INI.
-#include "kernel/profile.h"
+#include "platform/kernel/profile.h"
 
 namespace kernel::profile {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/codepage.h"
-#include "kernel/files.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/files.h"
 #include "win/kernel.h"
 
 namespace kernel {

@@ -1,5 +1,5 @@
 // The process's event log.
-#include "kernel/eventlog.h"
+#include "platform/kernel/eventlog.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kernel/json.h"
+#include "platform/kernel/json.h"
 
 namespace kernel {
 

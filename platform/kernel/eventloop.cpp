@@ -1,5 +1,5 @@
 // The task's wait: poll(2) over registered descriptors, polled sources and idle hooks.
-#include "kernel/eventloop.h"
+#include "platform/kernel/eventloop.h"
 
 #include <fcntl.h>
 #include <poll.h>

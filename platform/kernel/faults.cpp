@@ -1,5 +1,5 @@
 // Fault injection: the counters behind FailAllocation and WIN_FAIL_ALLOC.
-#include "kernel/faults.h"
+#include "platform/kernel/faults.h"
 
 #include <cstdlib>
 #include <cstring>

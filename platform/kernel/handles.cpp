@@ -1,5 +1,5 @@
 // The layer's 16-bit handle table.
-#include "kernel/handles.h"
+#include "platform/kernel/handles.h"
 
 #include <array>
 #include <atomic>

@@ -1,5 +1,5 @@
 // A small JSON value with a parser and a writer.
-#include "kernel/json.h"
+#include "platform/kernel/json.h"
 
 #include <cmath>
 #include <cstdio>

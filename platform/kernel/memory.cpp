@@ -8,9 +8,9 @@
 #include <map>
 #include <mutex>
 
-#include "kernel/faults.h"
-#include "kernel/handles.h"
-#include "kernel/memory.h"
+#include "platform/kernel/faults.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/memory.h"
 #include "win/kernel.h"
 
 namespace kernel {

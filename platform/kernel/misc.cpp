@@ -7,11 +7,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "kernel/eventlog.h"
-#include "kernel/files.h"
-#include "kernel/handles.h"
-#include "kernel/profile.h"
-#include "kernel/services.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/services.h"
 #include "win/kernel.h"
 
 namespace kernel {

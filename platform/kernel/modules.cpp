@@ -15,10 +15,10 @@
 #include <mutex>
 #include <vector>
 
-#include "kernel/files.h"
-#include "kernel/handles.h"
-#include "kernel/modules.h"
-#include "kernel/services.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/modules.h"
+#include "platform/kernel/services.h"
 #include "win/kernel.h"
 
 namespace kernel {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kernel/restable.h"
+#include "platform/kernel/restable.h"
 #include "win/types.h"
 
 namespace kernel {

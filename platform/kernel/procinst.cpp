@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "kernel/faults.h"
-#include "kernel/services.h"
+#include "platform/kernel/faults.h"
+#include "platform/kernel/services.h"
 #include "win/kernel.h"
 
 namespace kernel {

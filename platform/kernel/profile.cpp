@@ -1,10 +1,10 @@
 // Reading and editing profile text: the line grammar of WIN.INI over a string.
-#include "kernel/profile.h"
+#include "platform/kernel/profile.h"
 
 #include <set>
 
-#include "kernel/codepage.h"
-#include "kernel/files.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/files.h"
 
 namespace kernel::profile {
 namespace {

@@ -9,11 +9,11 @@
 #include <map>
 #include <mutex>
 
-#include "kernel/codepage.h"
-#include "kernel/handles.h"
-#include "kernel/modules.h"
-#include "kernel/resources.h"
-#include "kernel/restable.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/modules.h"
+#include "platform/kernel/resources.h"
+#include "platform/kernel/restable.h"
 #include "win/kernel.h"
 
 namespace kernel {

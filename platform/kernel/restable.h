@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/resources.h"
+#include "platform/kernel/resources.h"
 
 #ifndef OST_RESOURCE_TYPES
 #define OST_RESOURCE_TYPES

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "kernel/codepage.h"
+#include "platform/kernel/codepage.h"
 #include "win/kernel.h"
 
 using namespace kernel;

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/codepage.h"
-#include "kernel/files.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/files.h"
 #include "win/kernel.h"
 
 struct TEXTFILE {

@@ -15,10 +15,10 @@
 #include <set>
 #include <thread>
 
-#include "kernel/codepage.h"
-#include "kernel/eventlog.h"
-#include "kernel/files.h"
-#include "kernel/profile.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/profile.h"
 #include "win/kernel.h"
 
 namespace kernel::profile {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/codepage.h"
+#include "platform/kernel/codepage.h"
 #include "win/kernel.h"
 
 namespace {

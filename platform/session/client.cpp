@@ -1,5 +1,5 @@
 // The sending side of session requests: non-blocking connect, write, read, all inside the event loop.
-#include "session/client.h"
+#include "platform/session/client.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "kernel/eventloop.h"
-#include "session/peer.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/session/peer.h"
 
 namespace session {
 namespace {

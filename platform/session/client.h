@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/wire.h"
+#include "platform/session/wire.h"
 
 namespace session {
 

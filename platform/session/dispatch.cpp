@@ -1,12 +1,12 @@
 // Answers to Find, Send, Post, Show and Activate requests from other processes.
-#include "session/dispatch.h"
+#include "platform/session/dispatch.h"
 
 #include <strings.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "session/server.h"
+#include "platform/session/server.h"
 
 namespace session {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/wire.h"
+#include "platform/session/wire.h"
 #include "win/types.h"
 
 namespace session {

@@ -1,5 +1,5 @@
 // This process's instance: registration, its session socket, and the wait for earlier instances.
-#include "session/session.h"
+#include "platform/session/session.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "session/client.h"
-#include "session/server.h"
+#include "platform/session/client.h"
+#include "platform/session/server.h"
 
 namespace session {
 namespace {

@@ -1,5 +1,5 @@
 // Peer credential checks of session sockets.
-#include "session/peer.h"
+#include "platform/session/peer.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // DOS-style program lookup for the win command and WinExec.
-#include "session/programpath.h"
+#include "platform/session/programpath.h"
 
 #include <dirent.h>
 #include <limits.h>

@@ -1,5 +1,5 @@
 // The instance registry: directory checks, the lock, entries, liveness of registered processes.
-#include "session/registry.h"
+#include "platform/session/registry.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "kernel/json.h"
+#include "platform/kernel/json.h"
 #include "win/kernel.h"
 
 namespace session {

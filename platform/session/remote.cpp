@@ -1,6 +1,6 @@
 // Proxies for other processes' top-level windows: FindWindow, SendMessage (with the memory block
 // lParam points into), PostMessage, ShowWindow and SetActiveWindow across processes.
-#include "session/remote.h"
+#include "platform/session/remote.h"
 
 #include <unistd.h>
 
@@ -9,12 +9,12 @@
 #include <memory>
 #include <utility>
 
-#include "kernel/handles.h"
-#include "kernel/memory.h"
-#include "session/client.h"
-#include "session/registry.h"
-#include "session/server.h"
-#include "session/session.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/memory.h"
+#include "platform/session/client.h"
+#include "platform/session/registry.h"
+#include "platform/session/server.h"
+#include "platform/session/session.h"
 
 namespace session {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "session/client.h"
-#include "session/dispatch.h"
-#include "user/remote.h"
+#include "platform/session/client.h"
+#include "platform/session/dispatch.h"
+#include "platform/user/remote.h"
 
 namespace session {
 

@@ -1,5 +1,5 @@
 // The session server: credentials, framing and size checks before a request reaches its handler.
-#include "session/server.h"
+#include "platform/session/server.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "kernel/eventlog.h"
-#include "kernel/eventloop.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/eventloop.h"
 
 namespace session {
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "session/peer.h"
-#include "session/wire.h"
+#include "platform/session/peer.h"
+#include "platform/session/wire.h"
 
 namespace session {
 

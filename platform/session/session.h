@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "session/dispatch.h"
-#include "session/registry.h"
+#include "platform/session/dispatch.h"
+#include "platform/session/registry.h"
 #include "win/types.h"
 
 namespace session {

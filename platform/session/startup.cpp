@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "kernel/handles.h"
-#include "kernel/resources.h"
-#include "session/programpath.h"
-#include "session/session.h"
-#ifdef WINSESSION_HAVE_USER
-#include "display/settings.h"
-#include "session/remote.h"
-#include "user/task.h"
-#endif
+#include "platform/display/settings.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/resources.h"
+#include "platform/session/programpath.h"
+#include "platform/session/remote.h"
+#include "platform/session/session.h"
+#include "platform/user/task.h"
 #include "win/kernel.h"
 
 namespace session {
@@ -54,14 +52,10 @@ int RunProgram(int argc, char** argv, WinMainProc win_main, DosMainProc dos_main
 
     GetCurrentTask();
     HINSTANCE inst = kernel::MainInstance();
-    LocalWindows* local = nullptr;
-    std::string display;
-#ifdef WINSESSION_HAVE_USER
     user::InitTask();
-    local = ConnectUser();
+    LocalWindows* local = ConnectUser();
     // copies on different displays never see each other's windows, nor take each other's files
-    display = display::DisplayKey();
-#endif
+    std::string display = display::DisplayKey();
 
     std::string why;
     // the executable itself names the program, whatever name it was started by

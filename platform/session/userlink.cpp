@@ -1,5 +1,5 @@
 // USER's side of the session: its top-level windows answer other processes' requests.
-#include "session/remote.h"
+#include "platform/session/remote.h"
 #include "win/user.h"
 
 namespace session {

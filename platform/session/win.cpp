@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "display/settings.h"
-#include "session/programpath.h"
+#include "platform/display/settings.h"
+#include "platform/session/programpath.h"
 
 namespace {
 

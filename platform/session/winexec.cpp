@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/eventlog.h"
-#include "kernel/handles.h"
-#include "kernel/services.h"
-#include "session/programpath.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/services.h"
+#include "platform/session/programpath.h"
 #include "win/kernel.h"
 
 extern char** environ;

@@ -1,7 +1,7 @@
 // main() of every program of the layer: hands over to the Windows entry or the DOS entry.
 #include <windows.h>
 
-#include "session/session.h"
+#include "platform/session/session.h"
 #include "win/dosentry.h"
 
 // Programs without a DOS-prompt part leave this undefined.

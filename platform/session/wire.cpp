@@ -1,5 +1,5 @@
 // Encoding and checking of session packets; every field of a received packet is validated here.
-#include "session/wire.h"
+#include "platform/session/wire.h"
 
 #include <cstring>
 

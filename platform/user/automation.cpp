@@ -15,10 +15,10 @@
 #include <set>
 #include <string>
 
-#include "kernel/codepage.h"
-#include "kernel/eventloop.h"
-#include "user/automation.h"
-#include "user/wnd.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/user/automation.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {
@@ -54,14 +54,14 @@ struct Server {
     std::set<int> backlog;   // clients with requests left over from their last pass
     int backlogSource = 0;
 };
-Server& S() {
+Server& AutomationServer() {
     static auto* s = new Server;
     return *s;
 }
 
 Client* Find(int id) {
-    auto it = S().clients.find(id);
-    return it == S().clients.end() ? nullptr : &it->second;
+    auto it = AutomationServer().clients.find(id);
+    return it == AutomationServer().clients.end() ? nullptr : &it->second;
 }
 
 void CloseClient(int id);
@@ -134,7 +134,7 @@ json::Value ToUtf8(const json::Value& v) {
 }
 
 void UpdatePollSource() {
-    Server& s = S();
+    Server& s = AutomationServer();
     bool want = automation::HasWaits();
     if (want && !s.pollSource) s.pollSource = kernel::AddPollSource([] {
         automation::CheckWaits(false);
@@ -149,16 +149,16 @@ void UpdatePollSource() {
 // Requests left over go on at the next pass; doing them counts as no work for the wait, so the
 // task still blocks, presents and answers "wait idle" between passes.
 void Backlog(int id) {
-    Server& s = S();
+    Server& s = AutomationServer();
     s.backlog.insert(id);
     if (s.backlogSource) return;
     s.backlogSource = kernel::AddPollSource([] {
         std::set<int> ids;
-        ids.swap(S().backlog);
+        ids.swap(AutomationServer().backlog);
         for (int id : ids) Pump(id);
-        if (S().backlog.empty() && S().backlogSource) {
-            kernel::RemovePollSource(S().backlogSource);
-            S().backlogSource = 0;
+        if (AutomationServer().backlog.empty() && AutomationServer().backlogSource) {
+            kernel::RemovePollSource(AutomationServer().backlogSource);
+            AutomationServer().backlogSource = 0;
         }
         return false;
     }, kBacklogIntervalMs);
@@ -213,8 +213,8 @@ void CloseClient(int id) {
     if (!c) return;
     if (c->source) kernel::RemoveWaitSource(c->source);
     close(c->fd);
-    S().clients.erase(id);
-    S().backlog.erase(id);
+    AutomationServer().clients.erase(id);
+    AutomationServer().backlog.erase(id);
     automation::DropClient(id);
     UpdatePollSource();
 }
@@ -262,17 +262,17 @@ void OnEvent(int id, short revents) {
 }
 
 void OnAccept() {
-    int fd = accept4(S().listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    int fd = accept4(AutomationServer().listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
-    int id = S().nextId++;
-    S().clients[id].fd = fd;
+    int id = AutomationServer().nextId++;
+    AutomationServer().clients[id].fd = fd;
     Watch(id);
 }
 
 }  // namespace
 
 void StartAutomation(const char* path) {
-    Server& s = S();
+    Server& s = AutomationServer();
     if (s.listenFd >= 0) return;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "kernel/json.h"
+#include "platform/kernel/json.h"
 
 namespace user::automation {
 

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <chrono>
 
-#include "kernel/eventlog.h"
-#include "user/automation.h"
-#include "user/wnd.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/user/automation.h"
+#include "platform/user/wnd.h"
 
 namespace user::automation {
 namespace {

@@ -1,6 +1,6 @@
 // The caret: one per task, drawn inverted over the framebuffer only while it is presented, so that
 // window drawing and captures never see it.
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {
@@ -11,7 +11,7 @@ struct Caret {
     POINT pos{};
     int hide = 1;  // a new caret starts hidden
 };
-Caret& K() {
+Caret& CurrentCaret() {
     static Caret c;
     return c;
 }
@@ -19,7 +19,7 @@ Caret& K() {
 // The caret's rectangle on its top-level surface, clipped to the window's visible client area.
 // While another program has the keyboard, the caret is not shown.
 Rect CaretRect() {
-    Caret& c = K();
+    Caret& c = CurrentCaret();
     Wnd* w = W(c.hwnd);
     if (!w || c.hide > 0 || !IsVisibleChain(w) || !HasDesktopFocus()) return {};
     POINT o = WindowOriginOnSurface(w);
@@ -30,7 +30,7 @@ Rect CaretRect() {
 }
 
 void Touch() {
-    Wnd* w = W(K().hwnd);
+    Wnd* w = W(CurrentCaret().hwnd);
     Wnd* top = TopLevelOf(w);
     Rect r = CaretRect();
     if (top && top->surface && !r.Empty()) gdi::MarkDirty(top->surface, r);
@@ -39,7 +39,7 @@ void Touch() {
 }  // namespace
 
 void DrawCaretOverlay(Wnd* top, bool) {
-    Wnd* w = W(K().hwnd);
+    Wnd* w = W(CurrentCaret().hwnd);
     if (!w || TopLevelOf(w) != top || !top->surface) return;
     Rect r = CaretRect();
     if (r.Empty()) return;
@@ -53,7 +53,7 @@ void DrawCaretOverlay(Wnd* top, bool) {
 void TouchCaret() { Touch(); }
 
 void CaretWindowGone(HWND hwnd) {
-    if (K().hwnd == hwnd) K() = {};
+    if (CurrentCaret().hwnd == hwnd) CurrentCaret() = {};
 }
 
 }  // namespace user
@@ -65,30 +65,30 @@ extern "C" {
 void CreateCaret(HWND hwnd, HBITMAP, int w, int h) {
     if (!W(hwnd)) return;
     DestroyCaret();
-    K() = {hwnd, w > 0 ? w : 1, h > 0 ? h : 16, {0, 0}, 1};
+    CurrentCaret() = {hwnd, w > 0 ? w : 1, h > 0 ? h : 16, {0, 0}, 1};
 }
 
 void DestroyCaret(void) {
     Touch();
-    K() = {};
+    CurrentCaret() = {};
 }
 
 void SetCaretPos(int x, int y) {
     Touch();
-    K().pos = {x, y};
+    CurrentCaret().pos = {x, y};
     Touch();
 }
 
 void ShowCaret(HWND hwnd) {
-    if (!K().hwnd || (hwnd && hwnd != K().hwnd)) return;
-    if (K().hide > 0) --K().hide;
+    if (!CurrentCaret().hwnd || (hwnd && hwnd != CurrentCaret().hwnd)) return;
+    if (CurrentCaret().hide > 0) --CurrentCaret().hide;
     Touch();
 }
 
 void HideCaret(HWND hwnd) {
-    if (!K().hwnd || (hwnd && hwnd != K().hwnd)) return;
+    if (!CurrentCaret().hwnd || (hwnd && hwnd != CurrentCaret().hwnd)) return;
     Touch();
-    ++K().hide;
+    ++CurrentCaret().hide;
 }
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // The clipboard (text): kept on the desktop's clipboard through the display driver.
 #include <cstring>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 #include "win/kernel.h"
 
 namespace user {
@@ -11,7 +11,7 @@ struct Clip {
     HWND owner = 0;
     HGLOBAL lastRead = 0;
 };
-Clip& CB() {
+Clip& Clipboard() {
     static Clip c;
     return c;
 }
@@ -23,26 +23,26 @@ using namespace user;
 extern "C" {
 
 BOOL OpenClipboard(HWND hwnd) {
-    if (CB().open) return FALSE;
-    CB().open = true;
-    CB().owner = hwnd;
+    if (Clipboard().open) return FALSE;
+    Clipboard().open = true;
+    Clipboard().owner = hwnd;
     return TRUE;
 }
 
 BOOL CloseClipboard(void) {
-    if (!CB().open) return FALSE;
-    CB().open = false;
+    if (!Clipboard().open) return FALSE;
+    Clipboard().open = false;
     return TRUE;
 }
 
 BOOL EmptyClipboard(void) {
-    if (!CB().open) return FALSE;
+    if (!Clipboard().open) return FALSE;
     display::Current().SetClipboardText("");
     return TRUE;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
-    if (!CB().open || format != CF_TEXT || !data) return 0;
+    if (!Clipboard().open || format != CF_TEXT || !data) return 0;
     const char* p = static_cast<const char*>(GlobalLock(data));
     if (!p) return 0;
     DWORD size = GlobalSize(data);
@@ -54,11 +54,11 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-    if (!CB().open || format != CF_TEXT) return 0;
+    if (!Clipboard().open || format != CF_TEXT) return 0;
     std::string text = display::Current().GetClipboardText();
-    if (CB().lastRead) GlobalFree(CB().lastRead);
+    if (Clipboard().lastRead) GlobalFree(Clipboard().lastRead);
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(text.size() + 1));
-    CB().lastRead = h;
+    Clipboard().lastRead = h;
     if (!h) return 0;
     char* p = static_cast<char*>(GlobalLock(h));
     if (!p) return 0;

@@ -1,8 +1,8 @@
 // The mouse cursor: the standard shapes, SetCursor, and the pointer position.
 #include <map>
 
-#include "kernel/eventlog.h"
-#include "user/wnd.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

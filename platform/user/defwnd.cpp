@@ -1,7 +1,7 @@
 // The default window procedure.
 #include <cstring>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 using namespace user;
 

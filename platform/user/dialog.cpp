@@ -1,5 +1,5 @@
 // The dialog manager: dialogs from templates, modal and modeless dialogs, the default dialog procedure.
-#include "user/dialog.h"
+#include "platform/user/dialog.h"
 
 #include <strings.h>
 

@@ -1,8 +1,8 @@
 // The dialog manager's per-dialog state and the helpers shared by its files.
 #pragma once
 
-#include "kernel/resources.h"
-#include "user/wnd.h"
+#include "platform/kernel/resources.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 

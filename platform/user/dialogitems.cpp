@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "user/dialog.h"
+#include "platform/user/dialog.h"
 
 using namespace user;
 

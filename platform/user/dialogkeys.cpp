@@ -2,7 +2,7 @@
 // default push button following the focus.
 #include <cctype>
 
-#include "user/dialog.h"
+#include "platform/user/dialog.h"
 
 namespace user {
 namespace {

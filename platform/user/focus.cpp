@@ -2,8 +2,8 @@
 // and mouse capture.
 #include <algorithm>
 
-#include "user/remote.h"
-#include "user/wnd.h"
+#include "platform/user/remote.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {
@@ -17,7 +17,7 @@ struct FocusState {
     // still the one its message boxes belong to.
     bool desktop = true;
 };
-FocusState& F() {
+FocusState& FocusWindows() {
     static FocusState f;
     return f;
 }
@@ -27,7 +27,7 @@ bool Within(HWND root, HWND h) { return h && (h == root || IsChild(root, h)); }
 // The program gets or loses the desktop's focus: the caret shows only with it, and every top-level
 // window hears of it (WM_ACTIVATEAPP; the other program's task is not known here: lParam 0).
 void SetDesktop(bool on) {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     if (f.desktop == on) return;
     if (!on) TouchCaret();
     f.desktop = on;
@@ -40,7 +40,7 @@ void SetDesktop(bool on) {
 }  // namespace
 
 HWND ActivateTopLevel(HWND hwnd, int how, bool takeDesktop) {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     HWND old = f.active;
     // Handed on inside a program that another program has the desktop's focus for, activation
     // stays inside: the window is not raised nor drawn active, and takes no keyboard from anyone.
@@ -78,17 +78,17 @@ HWND ActivateTopLevel(HWND hwnd, int how, bool takeDesktop) {
     return old;
 }
 
-bool HasDesktopFocus() { return F().desktop; }
+bool HasDesktopFocus() { return FocusWindows().desktop; }
 
 void DesktopFocusLost() {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     if (!f.desktop) return;
     if (W(f.active)) SendMessage(f.active, WM_NCACTIVATE, FALSE, 0);
     SetDesktop(false);
 }
 
 void DesktopFocusGained(HWND top) {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     if (f.desktop) return;  // moves between the program's own windows are the program's business
     HWND want = W(top) ? top : f.active;
     // A window that a modal dialog or message box disabled hands activation to that box; one that
@@ -108,7 +108,7 @@ HWND EnabledPopupOf(HWND owner) {
 }
 
 void WindowDestroyedFocus(Wnd* w) {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     if (Within(w->hwnd, f.focus)) f.focus = 0;
     if (f.active == w->hwnd) f.active = 0;
     if (Within(w->hwnd, f.capture)) f.capture = 0;
@@ -121,7 +121,7 @@ using namespace user;
 extern "C" {
 
 HWND SetFocus(HWND hwnd) {
-    FocusState& f = F();
+    FocusState& f = FocusWindows();
     HWND old = f.focus;
     if (hwnd && !W(hwnd)) return 0;
     if (hwnd) {
@@ -144,7 +144,7 @@ HWND SetFocus(HWND hwnd) {
     return W(old) ? old : 0;
 }
 
-HWND GetFocus(void) { return W(F().focus) ? F().focus : 0; }
+HWND GetFocus(void) { return W(FocusWindows().focus) ? FocusWindows().focus : 0; }
 
 HWND SetActiveWindow(HWND hwnd) {
     if (hwnd && !W(hwnd)) {
@@ -156,7 +156,7 @@ HWND SetActiveWindow(HWND hwnd) {
     return ActivateTopLevel(top, WA_ACTIVE);
 }
 
-HWND GetActiveWindow(void) { return W(F().active) ? F().active : 0; }
+HWND GetActiveWindow(void) { return W(FocusWindows().active) ? FocusWindows().active : 0; }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
     Wnd* w = W(hwnd);
@@ -167,9 +167,9 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         SendMessage(hwnd, WM_ENABLE, TRUE, 0);
     } else if (!enable && !wasDisabled) {
         w->style |= WS_DISABLED;
-        if (Within(hwnd, F().capture)) ReleaseCapture();
+        if (Within(hwnd, FocusWindows().capture)) ReleaseCapture();
         SendMessage(hwnd, WM_ENABLE, FALSE, 0);
-        if (Within(hwnd, F().focus)) SetFocus(0);
+        if (Within(hwnd, FocusWindows().focus)) SetFocus(0);
     }
     return wasDisabled;
 }
@@ -180,13 +180,13 @@ BOOL IsWindowEnabled(HWND hwnd) {
 }
 
 HWND SetCapture(HWND hwnd) {
-    HWND old = F().capture;
-    F().capture = W(hwnd) ? hwnd : 0;
+    HWND old = FocusWindows().capture;
+    FocusWindows().capture = W(hwnd) ? hwnd : 0;
     return W(old) ? old : 0;
 }
 
-void ReleaseCapture(void) { F().capture = 0; }
+void ReleaseCapture(void) { FocusWindows().capture = 0; }
 
-HWND GetCapture(void) { return W(F().capture) ? F().capture : 0; }
+HWND GetCapture(void) { return W(FocusWindows().capture) ? FocusWindows().capture : 0; }
 
 }  // extern "C"

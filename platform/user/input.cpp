@@ -2,8 +2,8 @@
 // queue reaches them, so that capture and focus set by earlier messages decide where they go.
 #include <array>
 
-#include "kernel/eventloop.h"
-#include "user/wnd.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 HWND IconicAt(POINT p);
@@ -17,7 +17,7 @@ struct InputState {
     POINT pointer{};
     bool pointerKnown = false;
 };
-InputState& S() {
+InputState& Input() {
     static auto* s = new InputState;
     return *s;
 }
@@ -28,20 +28,20 @@ void Emit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     m.message = message;
     m.wParam = wParam;
     m.lParam = lParam;
-    m.pt = S().pointer;
+    m.pt = Input().pointer;
     m.time = static_cast<DWORD>(GetMessageTime());
-    S().ready.push_back(m);
+    Input().ready.push_back(m);
 }
 
 void SetMods(unsigned mods) {
-    auto& d = S().down;
+    auto& d = Input().down;
     d[VK_SHIFT] = (mods & display::kShift) != 0;
     d[VK_CONTROL] = (mods & display::kCtrl) != 0;
     d[VK_MENU] = (mods & display::kAlt) != 0;
 }
 
 WPARAM MouseKeys() {
-    auto& d = S().down;
+    auto& d = Input().down;
     WPARAM k = 0;
     if (d[VK_LBUTTON]) k |= MK_LBUTTON;
     if (d[0x02]) k |= MK_RBUTTON;
@@ -106,8 +106,8 @@ void ConvertMouse(const display::InputEvent& e) {
     SetMods(e.mods);
     using K = display::InputEvent::Kind;
     bool left = e.button == 1;
-    if (e.kind == K::MouseDown && e.button <= 3) S().down[left ? VK_LBUTTON : 0x02] = true;
-    if (e.kind == K::MouseUp && e.button <= 3) S().down[left ? VK_LBUTTON : 0x02] = false;
+    if (e.kind == K::MouseDown && e.button <= 3) Input().down[left ? VK_LBUTTON : 0x02] = true;
+    if (e.kind == K::MouseUp && e.button <= 3) Input().down[left ? VK_LBUTTON : 0x02] = false;
     if (e.button == 2) return;
 
     if (NcDragging()) {
@@ -166,9 +166,9 @@ void ConvertKey(const display::InputEvent& e) {
     SetMods(e.mods);
     int vk = e.vkey & 0xFF;
     bool downEvt = e.kind == K::KeyDown;
-    bool wasDown = S().down[vk];
-    if (vk) S().down[vk] = downEvt;
-    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) S().down[vk] = downEvt;
+    bool wasDown = Input().down[vk];
+    if (vk) Input().down[vk] = downEvt;
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) Input().down[vk] = downEvt;
     HWND target = GetFocus();
     bool alt = (e.mods & display::kAlt) != 0;
     bool sys = alt || vk == VK_F10 || !target;
@@ -187,15 +187,15 @@ void ConvertText(const display::InputEvent& e) {
     if (!target) return;
     // Alt with a letter is a command (a mnemonic, a menu), not typing; some desktops still send the
     // letter as text. Ctrl with Alt is AltGr, which types.
-    bool alt = S().down[VK_MENU] || (e.mods & display::kAlt);
-    bool ctrl = S().down[VK_CONTROL] || (e.mods & display::kCtrl);
+    bool alt = Input().down[VK_MENU] || (e.mods & display::kAlt);
+    bool ctrl = Input().down[VK_CONTROL] || (e.mods & display::kCtrl);
     if (alt && !ctrl) return;
     // The layer's code page is UTF-8: a character travels as its bytes, one WM_CHAR each.
     for (unsigned char c : e.text) Emit(target, WM_CHAR, c, 1);
 }
 
 void ConvertOne() {
-    InputState& s = S();
+    InputState& s = Input();
     while (s.ready.empty() && !s.raw.empty()) {
         display::InputEvent e = s.raw.front();
         s.raw.pop_front();
@@ -234,12 +234,12 @@ void ConvertOne() {
 }  // namespace
 
 void QueueInput(const display::InputEvent& e) {
-    S().raw.push_back(e);
+    Input().raw.push_back(e);
     kernel::WakeEventLoop();
 }
 
 bool TakeInputMessage(MSG* msg, bool remove) {
-    InputState& s = S();
+    InputState& s = Input();
     for (;;) {
         if (s.ready.empty()) ConvertOne();
         if (s.ready.empty()) return false;
@@ -253,21 +253,21 @@ bool TakeInputMessage(MSG* msg, bool remove) {
     }
 }
 
-bool InputPending() { return !S().raw.empty() || !S().ready.empty(); }
+bool InputPending() { return !Input().raw.empty() || !Input().ready.empty(); }
 
 void InputWindowGone(HWND) {}
 
 void TrackPointer(int x, int y) {
-    S().pointer = {x, y};
-    S().pointerKnown = true;
+    Input().pointer = {x, y};
+    Input().pointerKnown = true;
 }
 
 POINT PointerPos() {
-    if (!S().pointerKnown) {
-        S().pointer = display::Current().PointerPosition();
-        S().pointerKnown = true;
+    if (!Input().pointerKnown) {
+        Input().pointer = display::Current().PointerPosition();
+        Input().pointerKnown = true;
     }
-    return S().pointer;
+    return Input().pointer;
 }
 
 }  // namespace user
@@ -278,7 +278,7 @@ extern "C" {
 
 int GetKeyState(int vkey) {
     if (vkey < 0 || vkey > 255) return 0;
-    return S().down[static_cast<size_t>(vkey)] ? static_cast<int16_t>(0x8000) : 0;
+    return Input().down[static_cast<size_t>(vkey)] ? static_cast<int16_t>(0x8000) : 0;
 }
 
 int GetAsyncKeyState(int vkey) { return GetKeyState(vkey); }

@@ -1,5 +1,5 @@
 // System metrics of a VGA display in the Windows 3.x proportions; the screen size from the driver.
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 extern "C" int GetSystemMetrics(int index) {
     auto& d = display::Current();

@@ -2,7 +2,7 @@
 // the title; a double click restores the window.
 #include <algorithm>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/eventlog.h"
-#include "user/dialog.h"
+#include "platform/kernel/eventlog.h"
+#include "platform/user/dialog.h"
 
 namespace user {
 namespace {

@@ -1,5 +1,5 @@
 // Window scroll bars: range and position per bar, drawing, and the mouse (arrows, page, thumb).
-#include "user/ncscroll.h"
+#include "platform/user/ncscroll.h"
 
 #include <algorithm>
 #include <map>

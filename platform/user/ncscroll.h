@@ -1,7 +1,7 @@
 // Scroll bars of WS_VSCROLL / WS_HSCROLL windows, drawn and tracked in the non-client area.
 #pragma once
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 

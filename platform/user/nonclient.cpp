@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "user/ncscroll.h"
-#include "user/wnd.h"
+#include "platform/user/ncscroll.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <set>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

@@ -1,9 +1,9 @@
 // The task's message queue: posted messages, sends, GetMessage/PeekMessage, timers, dispatch.
 #include <chrono>
 
-#include "kernel/eventloop.h"
-#include "user/remote.h"
-#include "user/wnd.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/user/remote.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 void CollectGraveyard();
@@ -33,7 +33,7 @@ struct Queue {
     UINT nextTimerId = 1;
 };
 
-Queue& Q() {
+Queue& TaskQueue() {
     static auto* q = new Queue;
     return *q;
 }
@@ -53,13 +53,13 @@ void Stamp(MSG* m) {
     POINT p = PointerPos();
     m->pt = p;
     m->time = static_cast<DWORD>(Now());
-    Q().lastPos = static_cast<DWORD>(MAKELONG(p.x, p.y));
-    Q().lastTime = static_cast<LONG>(m->time);
+    TaskQueue().lastPos = static_cast<DWORD>(MAKELONG(p.x, p.y));
+    TaskQueue().lastTime = static_cast<LONG>(m->time);
 }
 
 bool TakeTimer(MSG* msg, HWND hwnd, bool remove) {
     auto now = Clock::now();
-    for (auto& t : Q().timers) {
+    for (auto& t : TaskQueue().timers) {
         if (t.due > now) continue;
         if (hwnd && t.hwnd != hwnd && !IsChild(hwnd, t.hwnd)) continue;
         *msg = {};
@@ -74,10 +74,10 @@ bool TakeTimer(MSG* msg, HWND hwnd, bool remove) {
 }
 
 int MsToNextTimer() {
-    if (Q().timers.empty()) return -1;
+    if (TaskQueue().timers.empty()) return -1;
     auto now = Clock::now();
     long long best = -1;
-    for (auto& t : Q().timers) {
+    for (auto& t : TaskQueue().timers) {
         long long d = std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count());
         if (best < 0 || d < best) best = d;
     }
@@ -86,10 +86,10 @@ int MsToNextTimer() {
 
 }  // namespace
 
-int SendDepth() { return Q().depth; }
+int SendDepth() { return TaskQueue().depth; }
 
 bool HasPendingWork() {
-    Queue& q = Q();
+    Queue& q = TaskQueue();
     if (!q.posted.empty() || q.quit) return true;
     MSG m;
     if (TakeInputMessage(&m, false)) return true;
@@ -112,9 +112,9 @@ LRESULT DeliverIncoming(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool 
         return send ? 0 : 1;
     }
     if (!send) return PostMessage(hwnd, msg, wParam, lParam);
-    ++Q().incomingSends;
+    ++TaskQueue().incomingSends;
     LRESULT r = SendMessage(hwnd, msg, wParam, lParam);
-    --Q().incomingSends;
+    --TaskQueue().incomingSends;
     return r;
 }
 
@@ -141,9 +141,9 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     WNDPROC proc = w->proc;
-    ++Q().depth;
+    ++TaskQueue().depth;
     LRESULT r = proc(hwnd, msg, wParam, lParam);
-    --Q().depth;
+    --TaskQueue().depth;
     return r;
 }
 
@@ -162,14 +162,14 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     m.wParam = wParam;
     m.lParam = lParam;
     Stamp(&m);
-    Q().posted.push_back(m);
+    TaskQueue().posted.push_back(m);
     kernel::WakeEventLoop();
     return TRUE;
 }
 
 void PostQuitMessage(int code) {
-    Q().quit = true;
-    Q().quitCode = code;
+    TaskQueue().quit = true;
+    TaskQueue().quitCode = code;
 }
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
@@ -177,7 +177,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     // Requests of other processes and automation are served even in a PeekMessage loop.
     kernel::WaitForEvents(0);
     CollectGraveyard();
-    Queue& q = Q();
+    Queue& q = TaskQueue();
     bool take = (remove & PM_REMOVE) != 0;
     MSG m{};
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
@@ -276,28 +276,28 @@ LRESULT DispatchMessage(const MSG FAR* msg) {
     return r;
 }
 
-BOOL InSendMessage(void) { return Q().incomingSends > 0; }
+BOOL InSendMessage(void) { return TaskQueue().incomingSends > 0; }
 
-DWORD GetMessagePos(void) { return Q().lastPos; }
+DWORD GetMessagePos(void) { return TaskQueue().lastPos; }
 
-LONG GetMessageTime(void) { return Q().lastTime; }
+LONG GetMessageTime(void) { return TaskQueue().lastTime; }
 
 UINT SetTimer(HWND hwnd, UINT id, UINT ms, TIMERPROC proc) {
     if (hwnd && !W(hwnd)) return 0;
-    if (!hwnd) id = Q().nextTimerId++;
-    for (auto& t : Q().timers)
+    if (!hwnd) id = TaskQueue().nextTimerId++;
+    for (auto& t : TaskQueue().timers)
         if (t.hwnd == hwnd && t.id == id) {
             t.ms = ms;
             t.proc = proc;
             t.due = Clock::now() + std::chrono::milliseconds(ms);
             return id ? id : 1;
         }
-    Q().timers.push_back({hwnd, id, ms, proc, Clock::now() + std::chrono::milliseconds(ms)});
+    TaskQueue().timers.push_back({hwnd, id, ms, proc, Clock::now() + std::chrono::milliseconds(ms)});
     return id ? id : 1;
 }
 
 BOOL KillTimer(HWND hwnd, UINT id) {
-    auto& ts = Q().timers;
+    auto& ts = TaskQueue().timers;
     for (auto it = ts.begin(); it != ts.end(); ++it)
         if (it->hwnd == hwnd && it->id == id) {
             ts.erase(it);
@@ -310,7 +310,7 @@ BOOL KillTimer(HWND hwnd, UINT id) {
 
 namespace user {
 void TimersWindowGone(HWND hwnd) {
-    auto& ts = Q().timers;
+    auto& ts = TaskQueue().timers;
     std::erase_if(ts, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }
 }  // namespace user

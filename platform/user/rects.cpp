@@ -1,5 +1,5 @@
 // Rectangle helpers of the API, on the layer's rectangle.
-#include "gdi/rect.h"
+#include "platform/gdi/rect.h"
 #include "win/user.h"
 
 using gdi::Rect;

@@ -1,7 +1,7 @@
 // The session layer's remote windows, consulted for handles that are not local windows.
-#include "user/remote.h"
+#include "platform/user/remote.h"
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

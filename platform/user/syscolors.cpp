@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdio>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 #include "win/kernel.h"
 
 namespace user {
@@ -24,14 +24,14 @@ struct Colors {
         RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0)};
     std::array<HBRUSH, kCount> brush{};
 };
-Colors& C() {
+Colors& SystemColors() {
     static Colors c;
     return c;
 }
 
 void DropBrush(int i) {
-    if (C().brush[static_cast<size_t>(i)]) DeleteObject(C().brush[static_cast<size_t>(i)]);
-    C().brush[static_cast<size_t>(i)] = 0;
+    if (SystemColors().brush[static_cast<size_t>(i)]) DeleteObject(SystemColors().brush[static_cast<size_t>(i)]);
+    SystemColors().brush[static_cast<size_t>(i)] = 0;
 }
 
 }  // namespace
@@ -43,15 +43,15 @@ void LoadColorsFromProfile() {
         int r, g, b;
         if (std::sscanf(buf, "%d %d %d", &r, &g, &b) != 3) continue;
         if (r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255) continue;
-        C().value[static_cast<size_t>(i)] = RGB(r, g, b);
+        SystemColors().value[static_cast<size_t>(i)] = RGB(r, g, b);
         DropBrush(i);
     }
 }
 
 HBRUSH SysColorBrush(int index) {
     if (index < 0 || index >= kCount) index = COLOR_WINDOW;
-    HBRUSH& b = C().brush[static_cast<size_t>(index)];
-    if (!b) b = CreateSolidBrush(C().value[static_cast<size_t>(index)]);
+    HBRUSH& b = SystemColors().brush[static_cast<size_t>(index)];
+    if (!b) b = CreateSolidBrush(SystemColors().value[static_cast<size_t>(index)]);
     return b;
 }
 
@@ -63,7 +63,7 @@ extern "C" {
 
 COLORREF GetSysColor(int index) {
     if (index < 0 || index >= kCount) return 0;
-    return C().value[static_cast<size_t>(index)];
+    return SystemColors().value[static_cast<size_t>(index)];
 }
 
 void SetSysColors(int count, const int FAR* indices, const COLORREF FAR* colors) {
@@ -71,7 +71,7 @@ void SetSysColors(int count, const int FAR* indices, const COLORREF FAR* colors)
     for (int i = 0; i < count; ++i) {
         int k = indices[i];
         if (k < 0 || k >= kCount) continue;
-        C().value[static_cast<size_t>(k)] = colors[i] & 0xFFFFFF;
+        SystemColors().value[static_cast<size_t>(k)] = colors[i] & 0xFFFFFF;
         DropBrush(k);
     }
     std::vector<HWND> tops = TopLevels();

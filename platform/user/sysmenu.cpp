@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "user/wnd.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 
@@ -51,14 +51,14 @@ struct Tracking {
     int picked = -1;
     bool done = false;
 };
-Tracking& T() {
+Tracking& MenuTracking() {
     static Tracking t;
     return t;
 }
 
 int ItemAt(int y) {
     int top = 1;
-    auto& items = T().menu->items;
+    auto& items = MenuTracking().menu->items;
     for (size_t i = 0; i < items.size(); ++i) {
         int h = (items[i].flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
         if (y >= top && y < top + h) return static_cast<int>(i);
@@ -77,7 +77,7 @@ void PaintMenu(HWND hwnd) {
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     SetBkMode(dc, TRANSPARENT);
     int top = 1;
-    auto& items = T().menu->items;
+    auto& items = MenuTracking().menu->items;
     for (size_t i = 0; i < items.size(); ++i) {
         const MenuItem& it = items[i];
         if (it.flags & MF_SEPARATOR) {
@@ -87,7 +87,7 @@ void PaintMenu(HWND hwnd) {
             continue;
         }
         RECT r{cr.left, top, cr.right, top + kItemHeight};
-        bool sel = static_cast<int>(i) == T().sel;
+        bool sel = static_cast<int>(i) == MenuTracking().sel;
         if (sel) FillRect(dc, &r, SysColorBrush(COLOR_HIGHLIGHT));
         int color = (it.flags & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : (sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
         SetTextColor(dc, GetSysColor(color));
@@ -107,7 +107,7 @@ void PaintMenu(HWND hwnd) {
 }
 
 LRESULT MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_PAINT && T().popup == hwnd && T().menu) {
+    if (msg == WM_PAINT && MenuTracking().popup == hwnd && MenuTracking().menu) {
         PaintMenu(hwnd);
         return 0;
     }
@@ -116,15 +116,15 @@ LRESULT MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void Select(int i) {
-    if (i == T().sel) return;
-    T().sel = i;
-    InvalidateRect(T().popup, nullptr, TRUE);
+    if (i == MenuTracking().sel) return;
+    MenuTracking().sel = i;
+    InvalidateRect(MenuTracking().popup, nullptr, TRUE);
 }
 
 void Step(int dir) {
-    auto& items = T().menu->items;
+    auto& items = MenuTracking().menu->items;
     int n = static_cast<int>(items.size());
-    int i = T().sel;
+    int i = MenuTracking().sel;
     for (int k = 0; k < n; ++k) {
         i = ((i < 0 ? (dir > 0 ? -1 : 0) : i) + dir + n) % n;
         if (Selectable(items[static_cast<size_t>(i)])) return Select(i);
@@ -140,17 +140,17 @@ int MnemonicOf(const std::string& s) {
 void PickMnemonic(int key) {
     int ch = std::isalnum(key) ? std::tolower(key) : 0;
     if (!ch) return;
-    auto& items = T().menu->items;
+    auto& items = MenuTracking().menu->items;
     for (size_t i = 0; i < items.size(); ++i)
         if (Selectable(items[i]) && MnemonicOf(items[i].text) == ch) {
-            T().picked = static_cast<int>(i);
-            T().done = true;
+            MenuTracking().picked = static_cast<int>(i);
+            MenuTracking().done = true;
             return;
         }
 }
 
 void HandleMenuMessage(const MSG& msg) {
-    Tracking& t = T();
+    Tracking& t = MenuTracking();
     auto& items = t.menu->items;
     switch (msg.message) {
     case WM_KEYDOWN:
@@ -229,7 +229,7 @@ void FreeWindowMenu(Wnd* w) {
 
 void TrackSystemMenu(HWND hwnd, POINT at) {
     Wnd* w = W(hwnd);
-    if (!w || T().popup) return;
+    if (!w || MenuTracking().popup) return;
     HMENU hm = GetSystemMenu(hwnd, FALSE);
     Menu* m = M(hm);
     if (!m) return;
@@ -259,11 +259,11 @@ void TrackSystemMenu(HWND hwnd, POINT at) {
 
     HWND popup = CreateWindowEx(0, kMenuClass, "", WS_POPUP | WS_BORDER, at.x, at.y, width, height, hwnd, 0, 0, nullptr);
     if (!popup) return;
-    T() = {popup, m, -1, -1, false};
+    MenuTracking() = {popup, m, -1, -1, false};
     ShowWindow(popup, SW_SHOWNA);
     HWND oldCapture = SetCapture(popup);
     MSG msg;
-    while (!T().done && W(popup) && W(hwnd)) {
+    while (!MenuTracking().done && W(popup) && W(hwnd)) {
         if (!GetMessage(&msg, 0, 0, 0)) {
             PostQuitMessage(msg.wParam);
             break;
@@ -276,9 +276,9 @@ void TrackSystemMenu(HWND hwnd, POINT at) {
             DispatchMessage(&msg);
         }
     }
-    int picked = T().picked;
+    int picked = MenuTracking().picked;
     UINT id = picked >= 0 && M(hm) ? M(hm)->items[static_cast<size_t>(picked)].id : 0;
-    T() = {};
+    MenuTracking() = {};
     if (GetCapture() == popup) ReleaseCapture();
     if (W(oldCapture)) SetCapture(oldCapture);
     DestroyWindow(popup);

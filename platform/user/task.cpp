@@ -1,19 +1,16 @@
 // USER's start-up in a task: classes, input, the present-before-wait hook, colours, automation.
-#include "user/task.h"
+#include "platform/user/task.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "kernel/eventloop.h"
-#include "kernel/profile.h"
-#include "user/controls.h"
-#include "user/wnd.h"
+#include "platform/kernel/eventloop.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/controls.h"
+#include "platform/user/wnd.h"
 
 namespace user {
-// The control classes come from a separate object library; a build without it still runs.
-void RegisterSystemClasses() __attribute__((weak));
-
 namespace {
 bool started = false;
 std::vector<std::string> untold;  // why WIN.INI is not used, for a box at the next wait
@@ -39,7 +36,7 @@ void InitTask() {
     kernel::profile::SetProblemHandler([](const std::string& why) { untold.push_back(why); });
     RegisterDialogClass();
     RegisterMenuClass();
-    if (&RegisterSystemClasses) RegisterSystemClasses();
+    RegisterSystemClasses();
     LoadColorsFromProfile();
     display::SetInputSink([](const display::InputEvent& e) { QueueInput(e); });
     kernel::AddIdleHook([] {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/handles.h"
-#include "user/remote.h"
-#include "user/wnd.h"
+#include "platform/kernel/handles.h"
+#include "platform/user/remote.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 namespace {

@@ -1,8 +1,8 @@
 // Window placement: showing, moving and sizing, coordinate mapping, hit-testing by point.
 #include <algorithm>
 
-#include "user/remote.h"
-#include "user/wnd.h"
+#include "platform/user/remote.h"
+#include "platform/user/wnd.h"
 
 namespace user {
 

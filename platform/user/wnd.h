@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/driver.h"
-#include "gdi/rect.h"
-#include "gdi/surface.h"
-#include "kernel/handles.h"
+#include "platform/display/driver.h"
+#include "platform/gdi/rect.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/handles.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"

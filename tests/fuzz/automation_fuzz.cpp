@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "kernel/codepage.h"
-#include "kernel/json.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "print/directdevice.h"
+#include "platform/print/pages/directdevice.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "print/print.h"
-#include "printer/printer.h"
-#include "shell/shell.h"
+#include "ostrel/print/print.h"
+#include "ostrel/printer/printer.h"
+#include "ostrel/shell/shell.h"
 
 // The shell's values that these routines read.
 HINSTANCE hInstMain;

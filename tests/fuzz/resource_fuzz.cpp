@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/restable.h"
+#include "platform/kernel/restable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // a copy of exactly the input's size, so that reading past it is caught

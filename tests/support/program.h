@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/json.h"
+#include "platform/kernel/json.h"
 
 namespace ost::test {
 

@@ -12,7 +12,7 @@ WINAPI_BEGIN
    Blocks live behind 16-bit handles. A moveable block has a lock count (GlobalFlags' low byte) and
    never moves while locked; a fixed block's count stays 0. Freeing a locked block fails (the handle
    comes back). Global blocks stop at about 16 MB, local ones at 0xFFF0 bytes. Allocations can be
-   made to fail for tests: WIN_FAIL_ALLOC, see kernel/faults.h. */
+   made to fail for tests: WIN_FAIL_ALLOC, see platform/kernel/faults.h. */
 #define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_NOCOMPACT 0x0010
@@ -98,7 +98,7 @@ WINAPI_EXPORT DWORD SizeofResource(HINSTANCE h, HRSRC res);
 WINAPI_EXPORT int LoadString(HINSTANCE h, UINT id, LPSTR out, int size);
 
 /* ---- Strings ----
-   In the layer's ANSI code page: UTF-8, or Windows-1252 when WIN_CODEPAGE=1252 (kernel/codepage.h).
+   In the layer's ANSI code page: UTF-8, or Windows-1252 when WIN_CODEPAGE=1252 (platform/kernel/codepage.h).
    wsprintf: %s %c %d %i %u %x %X, l for 32 bits, flags '-' '0' '#', width, precision; at most 1024
    bytes with the terminator. A plain conversion takes an int argument and uses its low 16 bits, an
    l conversion a long (a LONG works too) and uses its low 32 bits. */
@@ -138,7 +138,7 @@ WINAPI_EXPORT int TextClose(TEXTFILE *f);
 
 /* ---- Procedure instances, tasks, small services ----
    A procedure instance is the procedure itself, tracked; making one can be made to fail
-   (kernel/faults.h). MessageBeep is recorded as the event {"type":"beep","kind":type}. */
+   (platform/kernel/faults.h). MessageBeep is recorded as the event {"type":"beep","kind":type}. */
 WINAPI_EXPORT FARPROC MakeProcInstance(FARPROC proc, HINSTANCE inst);
 WINAPI_EXPORT void FreeProcInstance(FARPROC proc);
 WINAPI_EXPORT UINT WinExec(LPCSTR cmdline, UINT show); /* above 31 on success */

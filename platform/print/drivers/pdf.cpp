@@ -1,6 +1,6 @@
 // PDF.DRV: pages as a PDF document, text kept as text with its fonts embedded.
-#include "print/directdevice.h"
-#include "print/setupdialogs.h"
+#include "platform/print/driver/setupdialogs.h"
+#include "platform/print/pages/directdevice.h"
 #include "win/kernel.h"
 
 extern "C" {

@@ -1,5 +1,5 @@
 // PNGPRN.DRV: one PNG image per page at 150 dots per inch; no setup entry.
-#include "print/cairodevice.h"
+#include "platform/print/pages/cairodevice.h"
 
 extern "C" __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* device, const char* port,
                                                                                const DEVMODE* init) {

@@ -1,6 +1,6 @@
 // PSCRIPT.DRV: pages as a PostScript document.
-#include "print/directdevice.h"
-#include "print/setupdialogs.h"
+#include "platform/print/driver/setupdialogs.h"
+#include "platform/print/pages/directdevice.h"
 #include "win/kernel.h"
 
 extern "C" {

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/codepage.h"
+#include "platform/kernel/codepage.h"
 
-#include "print/fonts.h"
-#include "print/pagesetup.h"
-#include "print/printerdevice.h"
-#include "print/setupdialogs.h"
-#include "print/ttysettings.h"
+#include "platform/print/driver/pagesetup.h"
+#include "platform/print/driver/printerdevice.h"
+#include "platform/print/driver/setupdialogs.h"
+#include "platform/print/driver/ttysettings.h"
+#include "platform/print/fonts/fonts.h"
 #include "win/kernel.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The Add Printer and Connect dialogs.
-#include "dialogs.h"
-#include "drivers.h"
-#include "ids.h"
-#include "ports.h"
-#include "printers.h"
+#include "platform/programs/control/dialogs.h"
+#include "platform/programs/control/drivers.h"
+#include "platform/programs/control/ids.h"
+#include "platform/programs/control/ports.h"
+#include "platform/programs/control/printers.h"
 
 namespace control {
 namespace {

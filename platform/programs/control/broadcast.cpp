@@ -2,11 +2,11 @@
 // WIN.INI; SetSysColors already told this program's own windows.
 #include <unistd.h>
 
-#include "dialogs.h"
-#include "session/client.h"
-#include "session/registry.h"
-#include "session/session.h"
-#include "session/wire.h"
+#include "platform/programs/control/dialogs.h"
+#include "platform/session/client.h"
+#include "platform/session/registry.h"
+#include "platform/session/session.h"
+#include "platform/session/wire.h"
 
 namespace control {
 

@@ -1,5 +1,5 @@
 // The colour schemes and the [colors] section.
-#include "colors.h"
+#include "platform/programs/control/colors.h"
 
 #include <cstdlib>
 

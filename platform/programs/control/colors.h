@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "profileio.h"
+#include "platform/programs/control/profileio.h"
 
 namespace control {
 

@@ -1,7 +1,7 @@
 // The Colours dialog: a named scheme or single colours, applied to every running program and kept.
-#include "colors.h"
-#include "dialogs.h"
-#include "ids.h"
+#include "platform/programs/control/colors.h"
+#include "platform/programs/control/dialogs.h"
+#include "platform/programs/control/ids.h"
 
 namespace control {
 namespace {

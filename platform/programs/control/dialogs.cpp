@@ -1,5 +1,5 @@
 // Helpers the Control Panel's dialogs share.
-#include "dialogs.h"
+#include "platform/programs/control/dialogs.h"
 
 namespace control {
 

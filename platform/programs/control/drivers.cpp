@@ -1,5 +1,5 @@
 // Finding the installed printer drivers.
-#include "drivers.h"
+#include "platform/programs/control/drivers.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cctype>
 #include <climits>
 
-#include "kernel/files.h"
-#include "profileio.h"
+#include "platform/kernel/files.h"
+#include "platform/programs/control/profileio.h"
 
 namespace control {
 

@@ -1,5 +1,5 @@
 // [intl] sDecimal.
-#include "intl.h"
+#include "platform/programs/control/intl.h"
 
 namespace control {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "profileio.h"
+#include "platform/programs/control/profileio.h"
 
 namespace control {
 

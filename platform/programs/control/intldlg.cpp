@@ -1,7 +1,7 @@
 // The International dialog: the decimal separator.
-#include "dialogs.h"
-#include "ids.h"
-#include "intl.h"
+#include "platform/programs/control/dialogs.h"
+#include "platform/programs/control/ids.h"
+#include "platform/programs/control/intl.h"
 
 namespace control {
 namespace {

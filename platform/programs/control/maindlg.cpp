@@ -1,6 +1,6 @@
 // The Control Panel's main dialog: one button per group of settings.
-#include "dialogs.h"
-#include "ids.h"
+#include "platform/programs/control/dialogs.h"
+#include "platform/programs/control/ids.h"
 
 namespace control {
 

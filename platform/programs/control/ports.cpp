@@ -1,11 +1,11 @@
 // [ports] entries: listing, checking what a value means, adding, changing and removing them.
-#include "ports.h"
+#include "platform/programs/control/ports.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kernel/files.h"
-#include "printers.h"
+#include "platform/kernel/files.h"
+#include "platform/programs/control/printers.h"
 
 namespace control {
 namespace {

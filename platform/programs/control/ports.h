@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "profileio.h"
+#include "platform/programs/control/profileio.h"
 
 namespace control {
 

@@ -1,7 +1,7 @@
 // The Ports dialog: the [ports] entries, what each delivers to, and editing them.
-#include "dialogs.h"
-#include "ids.h"
-#include "ports.h"
+#include "platform/programs/control/dialogs.h"
+#include "platform/programs/control/ids.h"
+#include "platform/programs/control/ports.h"
 
 namespace control {
 namespace {

@@ -1,7 +1,7 @@
 // Printer operations over [devices], [PrinterPorts] and [windows] device.
-#include "printers.h"
+#include "platform/programs/control/printers.h"
 
-#include "ports.h"
+#include "platform/programs/control/ports.h"
 
 namespace control {
 namespace {

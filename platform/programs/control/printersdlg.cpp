@@ -1,11 +1,11 @@
 // The Printers dialog: installed printers with driver and port, the default, and what to do with them.
-#include "cupsdests.h"
-#include "dialogs.h"
-#include "drivers.h"
-#include "ids.h"
-#include "ports.h"
-#include "printers.h"
-#include "setup.h"
+#include "platform/print/spool/cupsqueues.h"
+#include "platform/programs/control/dialogs.h"
+#include "platform/programs/control/drivers.h"
+#include "platform/programs/control/ids.h"
+#include "platform/programs/control/ports.h"
+#include "platform/programs/control/printers.h"
+#include "platform/programs/control/setup.h"
 
 namespace control {
 namespace {
@@ -57,7 +57,7 @@ void Refill(HWND dlg, const std::string& select) {
 
 void AddCups(HWND dlg) {
     std::string error;
-    std::vector<std::string> queues = CupsQueues(&error);
+    std::vector<std::string> queues = print::CupsQueues(&error);
     if (queues.empty() && !error.empty()) {
         Report(dlg, Outcome::Refused(error));
         return;

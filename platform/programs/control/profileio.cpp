@@ -1,9 +1,9 @@
 // WIN.INI access for the Control Panel over GetProfileString/WriteProfileString.
-#include "profileio.h"
+#include "platform/programs/control/profileio.h"
 
 #include <windows.h>
 
-#include "kernel/files.h"
+#include "platform/kernel/files.h"
 
 namespace control {
 

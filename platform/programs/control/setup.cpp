@@ -1,5 +1,5 @@
 // Driver setup through the driver module's exports.
-#include "setup.h"
+#include "platform/programs/control/setup.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "printers.h"
+#include "platform/programs/control/printers.h"
 
 namespace control {
 

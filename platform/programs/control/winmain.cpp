@@ -1,5 +1,5 @@
 // control.exe's entry: one Control Panel per session, its main dialog.
-#include "dialogs.h"
+#include "platform/programs/control/dialogs.h"
 
 int PASCAL WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
     if (hPrevInstance) {

@@ -1,7 +1,7 @@
 // The USER demo: one dialog with every control class, a message box and the system menu.
 #include <windows.h>
 
-#include "demo.h"
+#include "platform/programs/demo/demo.h"
 
 static HINSTANCE hInst;
 

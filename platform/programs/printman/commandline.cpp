@@ -1,9 +1,9 @@
 // The Print Manager's command line.
-#include "commandline.h"
+#include "platform/programs/printman/commandline.h"
 
 #include <cstdlib>
 
-#include "print/spooldir.h"
+#include "platform/print/spool/spooldir.h"
 
 namespace printman {
 namespace {

@@ -1,5 +1,5 @@
 // The Print Manager's words for a job.
-#include "jobtext.h"
+#include "platform/programs/printman/jobtext.h"
 
 namespace printman {
 namespace {

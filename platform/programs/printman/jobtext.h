@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "print/spooldir.h"
+#include "platform/print/spool/spooldir.h"
 
 namespace printman {
 

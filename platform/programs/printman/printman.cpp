@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "commandline.h"
+#include "platform/programs/printman/commandline.h"
+#include "platform/programs/printman/window.h"
 #include "win/dosentry.h"
-#include "window.h"
 
 namespace {
 

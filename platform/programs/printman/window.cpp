@@ -1,12 +1,12 @@
 // The Print Manager's window.
-#include "window.h"
+#include "platform/programs/printman/window.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "jobtext.h"
-#include "print/spooldir.h"
+#include "platform/print/spool/spooldir.h"
+#include "platform/programs/printman/jobtext.h"
 
 namespace printman {
 namespace {

@@ -1,7 +1,7 @@
 // ost_rc's output: a C++ file that defines the module's resource table.
 #include <cstdio>
 
-#include "rc.h"
+#include "platform/tools/rc/rc.h"
 
 namespace rc {
 namespace {

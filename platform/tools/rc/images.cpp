@@ -1,7 +1,7 @@
 // ost_rc's image loading: .bmp files to packed DIBs, .ico files and .bmp files to icon DIBs.
 #include <cstring>
 
-#include "rc.h"
+#include "platform/tools/rc/rc.h"
 
 namespace rc {
 namespace {

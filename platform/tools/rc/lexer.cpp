@@ -1,7 +1,7 @@
 // ost_rc's tokenizer: names, numbers, quoted strings with C escapes, punctuation, comments.
 #include <cctype>
 
-#include "rc.h"
+#include "platform/tools/rc/rc.h"
 
 namespace rc {
 

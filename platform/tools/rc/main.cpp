@@ -3,7 +3,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "rc.h"
+#include "platform/tools/rc/rc.h"
 
 int main(int argc, char** argv) {
     std::string script, out;

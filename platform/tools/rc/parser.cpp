@@ -5,8 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "kernel/restable.h"
-#include "rc.h"
+#include "platform/kernel/restable.h"
+#include "platform/tools/rc/rc.h"
 #include "win/user.h"
 
 namespace rc {

@@ -1,5 +1,5 @@
 // The "button" class: push, default push, check boxes, radio buttons, group boxes, owner-drawn.
-#include "user/controls/common.h"
+#include "platform/user/controls/common.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The "combobox" class: simple, drop-down and drop-down list combo boxes over an edit and a list box.
-#include "user/controls/common.h"
+#include "platform/user/controls/common.h"
 
 #include <algorithm>
 

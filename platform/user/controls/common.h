@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "gdi/rect.h"
+#include "platform/gdi/rect.h"
 
 namespace user::ctl {
 

@@ -1,5 +1,5 @@
 // The "edit" class (single line): caret, selection, clipboard, text limit, horizontal scrolling.
-#include "user/controls/common.h"
+#include "platform/user/controls/common.h"
 
 #include <cstring>
 

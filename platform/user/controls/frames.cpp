@@ -1,5 +1,5 @@
 // Bevels, frames, push-button faces and arrows drawn by every control class.
-#include "user/controls/common.h"
+#include "platform/user/controls/common.h"
 
 namespace user::ctl {
 

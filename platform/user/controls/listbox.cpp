@@ -1,7 +1,7 @@
 // The "listbox" class and the combo box's drop-down list: entries, selection, keyboard, scrolling,
 // and lists drawn by their owner (LBS_OWNERDRAWFIXED; without LBS_HASSTRINGS an entry is only its
 // item data, so such a list is not bound by the text limit).
-#include "user/controls/common.h"
+#include "platform/user/controls/common.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Registers the system control classes when USER starts a task.
-#include "user/controls.h"
-#include "user/controls/common.h"
+#include "platform/user/controls.h"
+#include "platform/user/controls/common.h"
 
 namespace user {
 

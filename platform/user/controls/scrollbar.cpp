@@ -1,5 +1,5 @@
 // The "scrollbar" class: its geometry, drawing, mouse tracking with repeat, and keyboard.
-#include "user/controls/common.h"
+#include "platform/user/controls/common.h"
 
 #include <algorithm>
 

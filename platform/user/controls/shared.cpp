@@ -1,5 +1,5 @@
 // Shared services of the control classes: notify targets, colour requests, fonts and text.
-#include "user/controls/common.h"
+#include "platform/user/controls/common.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The "static" class: left, centred and right text with & mnemonics, icons, rectangles and frames.
-#include "user/controls/common.h"
+#include "platform/user/controls/common.h"
 
 namespace user::ctl {
 

@@ -1,0 +1,414 @@
+// The job escapes and the spooler.
+#include "platform/print/driver/printerdevice.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/kernel/eventlog.h"
+#include "platform/kernel/files.h"
+
+namespace print {
+namespace {
+
+const char kCheckPort[] = "Set the port up in the Control Panel, or choose another printer.";
+
+// What the user can do about a destination that cannot take the job.
+std::string AdviceFor(const Destination& dest, const std::string& port) {
+    switch (dest.kind) {
+        case Destination::Kind::Dir:
+            return "Give the port " + port + " a folder you can write into in the Control Panel, or choose another printer.";
+        case Destination::Kind::File:
+            return "Give the port " + port + " a file you can write in the Control Panel, or choose another printer.";
+        case Destination::Kind::Cups:
+            return "Check that the CUPS server runs and the queue takes jobs, or choose another printer.";
+        default:
+            return kCheckPort;
+    }
+}
+
+// Why data could not be written into the spool folder.
+std::string SpoolTrouble(const std::string& dir, int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return "the spool folder " + dir + " is full (" + std::strerror(err) + ")";
+        case EFBIG:
+            return "the spooled data has reached the largest file allowed (" + std::string(std::strerror(err)) + ")";
+        default:
+            return "the spool folder " + dir + " cannot be written (" + std::strerror(err ? err : EIO) + ")";
+    }
+}
+
+std::string SpoolAdvice(const std::string& dir, int err) {
+    if (dir.empty()) return "Set OST_SPOOL_DIR to a folder of your own that only you can write.";
+    if (err == EFBIG) return "Raise the file size limit of this session (ulimit -f), or print a shorter file.";
+    if (err == ENOSPC || err == EDQUOT)
+        return "Make room in " + dir + ", or set OST_SPOOL_DIR to a folder with more room.";
+    return "Check " + dir + ", or set OST_SPOOL_DIR to a folder of your own that only you can write.";
+}
+
+}  // namespace
+
+PrinterDevice::PrinterDevice(DriverInfo info, std::string device, std::string port)
+    : info_(std::move(info)), device_(std::move(device)), port_(std::move(port)) {}
+
+PrinterDevice::~PrinterDevice() {
+    // A DC deleted in the middle of a document ends it as an abort would. The driver's part of
+    // the device is gone by now and has dropped its own page state.
+    if (job_) Cancel("aborted", false);
+}
+
+int PrinterDevice::JobId() const { return job_ ? job_->id : 0; }
+
+bool PrinterDevice::SupportsEscape(int escape) const {
+    switch (escape) {
+        case NEWFRAME:
+        case ABORTDOC:
+        case QUERYESCSUPPORT:
+        case SETABORTPROC:
+        case STARTDOC:
+        case ENDDOC:
+        case GETPHYSPAGESIZE:
+        case GETPRINTINGOFFSET:
+        case GETTECHNOLOGY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int PrinterDevice::Escape(HDC hdc, int escape, int count, const char* in, void* out) {
+    try {
+        switch (escape) {
+            case SETABORTPROC:
+                abort_proc_ = reinterpret_cast<ABORTPROC>(const_cast<char*>(in));
+                return 1;
+            case STARTDOC:
+                return StartDoc(hdc, count, in);
+            case NEWFRAME:
+                return NewFrame(hdc);
+            case ENDDOC:
+                return EndDoc(hdc);
+            case ABORTDOC:
+                return AbortDoc();
+            case QUERYESCSUPPORT: {
+                if (!in) return 0;
+                int which = 0;
+                if (count == 2) {
+                    short s;
+                    std::memcpy(&s, in, sizeof s);
+                    which = s;
+                } else {
+                    std::memcpy(&which, in, sizeof which);
+                }
+                return SupportsEscape(which) ? 1 : 0;
+            }
+            case GETPHYSPAGESIZE:
+            case GETPRINTINGOFFSET: {
+                if (!out) return 0;
+                POINT p = escape == GETPHYSPAGESIZE ? PhysicalPageSize() : PrintingOffset();
+                std::memcpy(out, &p, sizeof p);
+                return 1;
+            }
+            case GETTECHNOLOGY: {
+                if (!out) return 0;
+                static const char kTech[] = "PostScript";
+                const char* tech = info_.mime == "application/postscript" ? kTech : info_.driver.c_str();
+                std::strcpy(static_cast<char*>(out), tech);
+                return 1;
+            }
+            default:
+                return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        if (job_) Cancel("failed");
+        return SP_OUTOFMEMORY;
+    }
+}
+
+int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
+    if (job_) return SP_ERROR;
+    std::string document;
+    if (in) document = count > 0 ? std::string(in, strnlen(in, static_cast<size_t>(count))) : std::string(in);
+    const std::string cannot = "Cannot print " + document + " (port " + port_ + ")";
+
+    std::optional<std::string> value = PortValue(port_);
+    if (!value) {
+        ReportSpoolerProblem(cannot + ": the port " + port_ + " is not set up. " + kCheckPort);
+        return SP_ERROR;
+    }
+    Destination dest = ParsePortValue(*value);
+    dest.retry_seconds = TransmissionRetrySeconds(device_);
+    if (dest.kind == Destination::Kind::Ask) {
+        std::optional<std::string> file = AskOutputFileName(info_.driver, document);
+        if (!file || file->empty()) return SP_ERROR;
+        dest.kind = Destination::Kind::File;
+        dest.path = kernel::ExpandUserPath(*file);
+    }
+    // A folder or a server may keep the check waiting: the abort procedure runs meanwhile.
+    auto why = std::make_shared<std::string>();
+    auto usable = std::make_shared<bool>(false);
+    bool finished = false;
+    int stop = WaitFor(hdc, [dest, why, usable](CancelFlag& c) { *usable = DestinationUsable(dest, why.get(), &c); },
+                       &finished);
+    if (stop) return stop;
+    if (!*usable) {
+        ReportSpoolerProblem(cannot + ": " + *why + ". " + AdviceFor(dest, port_));
+        return SP_ERROR;
+    }
+
+    std::string folder_why;
+    std::string dir = SpoolDirectory(&folder_why);
+    std::optional<JobClaim> claim = dir.empty() ? std::nullopt : ClaimJob(&folder_why);
+    if (!claim) {
+        int err = dir.empty() ? 0 : errno;
+        int code = dir.empty() ? SP_ERROR : SpoolCodeForErrno(err);
+        if (code == SP_OUTOFDISK) folder_why = SpoolTrouble(dir, err);
+        ReportSpoolerProblem(cannot + ": " + folder_why + ". " + SpoolAdvice(dir, err));
+        return code;
+    }
+    auto job = std::make_unique<JobRecord>();
+    job->id = claim->id;
+    job->document = document;
+    job->driver = info_.driver;
+    job->device = device_;
+    job->port = port_;
+    job->state = "spooling";
+    job->pid = static_cast<long>(getpid());
+    job->spool.push_back(SpoolFileName(job->id, 0));
+    auto stream = std::make_unique<OutputStream>();
+    if (!stream->Open(job->spool[0]) || !WriteJobRecord(*job)) {
+        int err = stream->ok() ? errno : stream->Error();
+        stream.reset();
+        RemoveJob(job->id);
+        ReportSpoolerProblem(cannot + ": " + SpoolTrouble(dir, err) + ". " + SpoolAdvice(dir, err));
+        return SpoolCodeForErrno(err);
+    }
+    job_ = std::move(job);
+    lock_ = std::move(claim->lock);
+    spool_dir_ = dir;
+    spool_dir_id_ = IdentityOfFolder(dir);
+    parts_ = {stream->identity()};
+    stream_ = std::move(stream);
+    dest_ = dest;
+    pages_ = 0;
+    drawn_ = false;
+    abort_requested_ = false;
+    record_time_ = {};
+    int code = StartOutput(*stream_, document);
+    if (code == 0 && !stream_->ok()) code = stream_->SpoolCode();
+    if (code < 0) return FailSpooling(code, cannot);
+    return 1;
+}
+
+bool PrinterDevice::NewSpoolPart() {
+    if (!job_) return false;
+    if (!stream_->Close()) return false;
+    std::string name = SpoolFileName(job_->id, static_cast<int>(job_->spool.size()));
+    // the file first, then the record that names it: a listed part always exists
+    if (!stream_->Open(name)) return false;
+    job_->spool.push_back(name);
+    parts_.push_back(stream_->identity());
+    if (!WriteJobRecord(*job_)) {
+        stream_->Fail(errno);
+        return false;
+    }
+    return true;
+}
+
+bool PrinterDevice::SpoolFolderKept() const {
+    return spool_dir_id_.known() && IdentityOfFolder(spool_dir_) == spool_dir_id_;
+}
+
+int PrinterDevice::EndPage() {
+    int code = EndPageOutput(*stream_);
+    if (code == 0 && !stream_->Flush()) code = stream_->SpoolCode();
+    if (code < 0) return code;
+    ++pages_;
+    drawn_ = false;
+    job_->pages = pages_;
+    // The page count is for people looking in the Print Manager: a fast job rewrites its record
+    // a few times a second rather than at every page (the first page end always does).
+    auto now = std::chrono::steady_clock::now();
+    if (record_time_ == std::chrono::steady_clock::time_point{} || now - record_time_ >= kRecordInterval) {
+        if (!SpoolFolderKept()) {
+            stream_->Fail(ENOENT);
+            return SP_ERROR;
+        }
+        if (!WriteJobRecord(*job_)) {
+            stream_->Fail(errno);
+            return SpoolCodeForErrno(errno);
+        }
+        record_time_ = now;
+    }
+    return 0;
+}
+
+int PrinterDevice::FailSpooling(int code, const std::string& what) {
+    if (stream_ && !stream_->ok()) {
+        int err = stream_->Error();
+        std::string text = !SpoolFolderKept() ? what + ": the spool folder " + spool_dir_ +
+                                                    " was removed or replaced while it printed, and its spooled data "
+                                                    "with it. Print it again."
+                                              : what + ": " + SpoolTrouble(spool_dir_, err) + ". " +
+                                                    SpoolAdvice(spool_dir_, err);
+        Cancel("failed");
+        ReportSpoolerProblem(text);
+        return code;
+    }
+    Cancel("failed");
+    return code;
+}
+
+int PrinterDevice::NewFrame(HDC hdc) {
+    if (!job_) return SP_ERROR;
+    // The abort procedure runs before the page is ended, so that a cancel drops the page.
+    if (abort_proc_ && !abort_proc_(hdc, 0)) {
+        Cancel("aborted");
+        return SP_APPABORT;
+    }
+    if (!job_) return SP_ERROR;  // the abort procedure ended the job itself (ABORTDOC)
+    if (JobDeleted(job_->id)) {
+        Cancel("deleted");
+        return SP_USERABORT;
+    }
+    int code = EndPage();
+    if (code < 0) return FailSpooling(code, "Cannot spool page " + std::to_string(pages_ + 1) + " of " + job_->document);
+    return 1;
+}
+
+int PrinterDevice::WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished) {
+    int stop = 0;
+    waiting_ = true;
+    *finished = RunBeside(std::move(work), [&] {
+        if (!abort_requested_ && abort_proc_ && !abort_proc_(hdc, 0)) stop = SP_APPABORT;
+        if (abort_requested_) stop = SP_APPABORT;  // ABORTDOC from inside the abort procedure
+        if (!stop && job_ && JobDeleted(job_->id)) stop = SP_USERABORT;
+        return stop == 0;
+    });
+    waiting_ = false;
+    return stop;
+}
+
+int PrinterDevice::EndDoc(HDC hdc) {
+    if (!job_) return SP_ERROR;
+    if (JobDeleted(job_->id)) {
+        Cancel("deleted");
+        return SP_USERABORT;
+    }
+    int code = 0;
+    if (drawn_) code = EndPage();
+    if (code == 0) code = FinishOutput(*stream_);
+    if (code == 0 && !stream_->Close()) code = stream_->SpoolCode();
+    if (code < 0) return FailSpooling(code, "Cannot spool the end of " + job_->document + ", so nothing of it was printed");
+    parts_.back() = stream_->identity();  // a document whose head came last was written anew
+    stream_.reset();
+    // Data that is no longer the job's own is not delivered, nor said to be kept.
+    bool intact = SpoolFolderKept();
+    for (size_t i = 0; intact && i < job_->spool.size(); ++i) intact = IdentityOf(job_->spool[i]) == parts_[i];
+    if (!intact) {
+        std::string text = "Could not deliver " + job_->document + " (port " + port_ + "): its spooled data in " +
+                           spool_dir_ + " was removed or replaced while it printed, so nothing of it is kept. Print it again.";
+        LogJob("failed", "", "the spooled data was removed");
+        if (SpoolFolderKept()) RemoveJob(job_->id);
+        job_.reset();
+        lock_ = JobLock();
+        ReportSpoolerProblem(text);
+        return SP_ERROR;
+    }
+    job_->state = "delivering";
+    WriteJobRecord(*job_);
+    return DeliverSpooled(hdc);
+}
+
+int PrinterDevice::DeliverSpooled(HDC hdc) {
+    Output out;
+    out.document = job_->document;
+    out.parts = job_->spool;
+    out.extension = info_.extension;
+    out.mime = info_.mime;
+    out.copies = Copies();
+    // A slow folder or a silent server keeps the delivery waiting: the abort procedure runs
+    // meanwhile, and Abort or a deletion in the Print Manager ends the job at once.
+    auto result = std::make_shared<DeliveryResult>();
+    bool finished = false;
+    int stop = WaitFor(hdc, [dest = dest_, out, result](CancelFlag& c) { *result = Deliver(dest, out, &c); }, &finished);
+    // Work left to finish on its own is not looked at again: it places nothing once cancelled.
+    if (!finished || (!result->ok && (stop || result->cancelled))) {
+        Cancel(stop == SP_USERABORT ? "deleted" : "aborted");
+        return stop ? stop : SP_APPABORT;
+    }
+    DeliveryResult r = *result;
+    if (r.ok) {
+        LogJob("delivered", r.where);
+        std::string note = r.note.empty() ? "" : job_->document + " (port " + port_ + ") was sent, but " + r.note + ".";
+        job_->state = "delivered";
+        job_->delivered = r.where;
+        job_->spool.clear();
+        if (!FinishJobRecord(*job_)) RemoveJob(job_->id);
+        job_.reset();
+        lock_ = JobLock();
+        if (!note.empty()) ReportSpoolerProblem(note);
+        return 1;
+    }
+    // Nothing spooled is lost: the data stays in the spool folder and the record says why.
+    job_->state = "failed";
+    job_->error = r.error;
+    WriteJobRecord(*job_);
+    ReleaseJob(job_->id);
+    std::string kept;
+    bool all_kept = true;
+    for (size_t i = 0; i < job_->spool.size(); ++i) {
+        if (IdentityOf(job_->spool[i]) == parts_[i]) kept += (kept.empty() ? "" : ", ") + job_->spool[i];
+        else all_kept = false;
+    }
+    LogJob("failed", kept, r.error);
+    std::string text = "Could not deliver " + job_->document + " (port " + port_ + "): " + r.error + ". ";
+    if (kept.empty()) text += "Nothing of it is kept; print it again.";
+    else if (!all_kept) text += "Only part of it is kept, in " + kept + ".";
+    else text += "The printed document is kept in " + kept + ".";
+    job_.reset();
+    lock_ = JobLock();
+    ReportSpoolerProblem(text);
+    return SP_ERROR;
+}
+
+int PrinterDevice::AbortDoc() {
+    if (!job_) return SP_ERROR;
+    if (waiting_) {
+        abort_requested_ = true;  // the wait ends the job
+        return 1;
+    }
+    Cancel("aborted");
+    return 1;
+}
+
+void PrinterDevice::Cancel(const char* status, bool discard) {
+    if (!job_) return;
+    if (discard) DiscardOutput();
+    stream_.reset();
+    LogJob(status, "");
+    // only in the folder the job was made in: another one put in its place holds nothing of it
+    if (SpoolFolderKept()) RemoveJob(job_->id);
+    job_.reset();
+    lock_ = JobLock();
+}
+
+void PrinterDevice::LogJob(const char* status, const std::string& delivered, const std::string& error) {
+    json::Value e = json::Value::object();
+    e["type"] = "printjob";
+    e["document"] = job_->document;
+    e["pages"] = pages_;
+    e["port"] = port_;
+    e["driver"] = info_.driver;
+    e["delivered"] = delivered;
+    e["status"] = status;
+    if (!error.empty()) e["error"] = error;
+    kernel::LogEvent(std::move(e));
+}
+
+}  // namespace print

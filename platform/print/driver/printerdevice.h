@@ -1,0 +1,115 @@
+// The base of every printer driver's device: the job escapes (SETABORTPROC, STARTDOC, NEWFRAME,
+// ENDDOC, ABORTDOC and the query escapes), spooling into the user's spool directory and delivery
+// at ENDDOC. A driver supplies the page format through the Output* hooks.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/device.h"
+#include "platform/print/pages/stream.h"
+#include "platform/print/spool/background.h"
+#include "platform/print/spool/delivery.h"
+#include "platform/print/spool/fileidentity.h"
+#include "platform/print/spool/spooldir.h"
+
+namespace print {
+
+struct DriverInfo {
+    std::string driver;     // module name without extension: "PDF"
+    std::string extension;  // of delivered files: "pdf"
+    std::string mime;       // for CUPS: "application/pdf"
+};
+
+class PrinterDevice : public gdi::Device {
+public:
+    PrinterDevice(DriverInfo info, std::string device, std::string port);
+    ~PrinterDevice() override;
+
+    int Escape(HDC hdc, int escape, int count, const char* in, void* out) override;
+
+    bool InJob() const { return job_ != nullptr; }
+    int JobId() const;
+    int PagesDone() const { return pages_; }
+
+protected:
+    // Begins the document on the spool stream; 0 or an SP_ code.
+    virtual int StartOutput(OutputStream& out, const std::string& title) = 0;
+    // Ends the current page (the next drawing starts a new one); 0 or an SP_ code.
+    virtual int EndPageOutput(OutputStream& out) = 0;
+    // Writes what the document still needs; 0 or an SP_ code.
+    virtual int FinishOutput(OutputStream& out) = 0;
+    // Drops the document's page state after an abort or a failure.
+    virtual void DiscardOutput() = 0;
+
+    // Physical page size and the printable area's offset, in device units.
+    virtual POINT PhysicalPageSize() const = 0;
+    virtual POINT PrintingOffset() const = 0;
+    virtual int Copies() const { return 1; }
+    // How many times the running job's document holds its pages: a CUPS queue makes the copies
+    // itself from the job's number; a file or folder gets them all in the document.
+    int DocumentCopies() const { return dest_.kind == Destination::Kind::Cups ? 1 : Copies(); }
+    virtual bool SupportsEscape(int escape) const;
+
+    // Drivers that write one file per page (images) start the next spool file here.
+    bool NewSpoolPart();
+    OutputStream& Stream() { return *stream_; }
+    // Drawing since the last page end, so that ENDDOC does not lose a page drawn without NEWFRAME.
+    void MarkDrawn() { drawn_ = true; }
+    const DriverInfo& info() const { return info_; }
+    const std::string& device() const { return device_; }
+    const std::string& port() const { return port_; }
+
+private:
+    int StartDoc(HDC hdc, int count, const char* in);
+    int NewFrame(HDC hdc);
+    int EndDoc(HDC hdc);
+    int AbortDoc();
+    int EndPage();
+    // Spooling failed with `code`: the spooler's box says why, unless the program asked for the
+    // end itself; then the job ends as Cancel does.
+    int FailSpooling(int code, const std::string& what);
+    int DeliverSpooled(HDC hdc);
+    // Runs slow work beside while the abort procedure keeps being called: 0 when nobody asked to
+    // stop, else SP_APPABORT (the abort procedure) or SP_USERABORT (deleted in the Print Manager).
+    // *finished tells whether the work ran to its end.
+    int WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished);
+    // The spool folder of the job is still there and still the same folder.
+    bool SpoolFolderKept() const;
+    // Ends the job after a failure or an abort: spool data removed, record gone, event logged.
+    void Cancel(const char* status, bool discard = true);
+    void LogJob(const char* status, const std::string& delivered, const std::string& error = {});
+
+    DriverInfo info_;
+    std::string device_;
+    std::string port_;
+    ABORTPROC abort_proc_ = nullptr;
+
+    // The running job.
+    std::unique_ptr<JobRecord> job_;
+    JobLock lock_;
+    std::string spool_dir_;
+    FileIdentity spool_dir_id_;
+    std::vector<FileIdentity> parts_;  // the spool files as made
+    std::unique_ptr<OutputStream> stream_;
+    Destination dest_;
+    bool waiting_ = false;          // inside WaitFor
+    bool abort_requested_ = false;  // ABORTDOC came while waiting
+    int pages_ = 0;
+    bool drawn_ = false;
+    // When a page end last rewrote the job record; none yet in this job when zero.
+    std::chrono::steady_clock::time_point record_time_{};
+    static constexpr std::chrono::milliseconds kRecordInterval{100};
+};
+
+// The spooler's own report to the user (a message box "Print Spooler", also on standard error):
+// a job that cannot start, a page that cannot be spooled, a delivery that failed. It comes before
+// whatever the program then says of the failed escape. And its question for a file name when a
+// port asks for one; nullopt when the user cancels.
+void ReportSpoolerProblem(const std::string& text);
+std::optional<std::string> AskOutputFileName(const std::string& driver, const std::string& document);
+
+}  // namespace print

@@ -1,0 +1,14 @@
+// The setup dialogs the drivers show from their own resources, and the spooler's own dialogs.
+#pragma once
+
+#include "platform/print/driver/pagesetup.h"
+#include "platform/print/driver/ttysettings.h"
+
+namespace print {
+
+// PAGESETUP from `module`: paper, orientation, resolution, copies. False when cancelled.
+bool RunPageSetupDialog(HWND owner, HINSTANCE module, PageSettings& s);
+// TTYSETUP from `module`: paper length and characters per inch, kept in the profile for `device`.
+bool RunTtySetupDialog(HWND owner, HINSTANCE module, const char* device);
+
+}  // namespace print

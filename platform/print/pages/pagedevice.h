@@ -1,0 +1,37 @@
+// The page drivers' common device: a page of the chosen paper and resolution with an unprintable
+// margin, its capabilities, and the scalable printer fonts.
+#pragma once
+
+#include "platform/print/driver/pagesetup.h"
+#include "platform/print/driver/printerdevice.h"
+#include "platform/print/fonts/fonts.h"
+
+namespace print {
+
+class PageDevice : public PrinterDevice {
+public:
+    PageDevice(DriverInfo info, std::string device, std::string port, PageSettings settings);
+
+    int GetCaps(int index) override;
+    std::shared_ptr<gdi::DeviceFont> RealizeFont(const LOGFONT& request) override;
+    std::shared_ptr<gdi::DeviceFont> DefaultFont() override;
+    int EnumFonts(const char* face, FONTENUMPROC proc, LPARAM data) override;
+
+    const PageSettings& settings() const { return settings_; }
+
+protected:
+    POINT PhysicalPageSize() const override;
+    POINT PrintingOffset() const override;
+    int Copies() const override { return settings_.copies; }
+    // The font a drawing call asked for, or the device's own when it names none.
+    const ScalableFont* FontFor(const gdi::DrawState& st);
+
+    PageSettings settings_;
+    POINT paper_;  // PaperSize and PrintingMargin of the settings, asked for on every call
+    int margin_;
+
+private:
+    std::shared_ptr<gdi::DeviceFont> default_font_;
+};
+
+}  // namespace print

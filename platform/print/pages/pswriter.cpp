@@ -1,0 +1,290 @@
+// PostScript documents written directly: the standard faces named as the printer has them (with
+// an encoding made for the document's characters), other faces as outline fonts. Pages go to the
+// spool as they end; the header, prolog and font setup, which depend on every page, are put in
+// front of them when the document ends.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <set>
+
+#include "platform/print/pages/directdevice.h"
+#include "platform/print/pages/pagesyntax.h"
+
+namespace print {
+namespace {
+
+using namespace syntax;
+
+constexpr const char kProlog[] =
+    "%%BeginProlog\n"
+    "%%BeginResource: procset Ostrel 1 0\n"
+    "/OstrelDict 64 dict def OstrelDict begin\n"
+    "/q{gsave}bind def /Q{grestore}bind def /cm{6 array astore concat}bind def\n"
+    "/g{setgray}bind def /rg{setrgbcolor}bind def\n"
+    "/re{4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath}bind def\n"
+    "/f{fill}bind def /f*{eofill}bind def /W{clip}bind def /n{newpath}bind def\n"
+    "/m{moveto}bind def /l{lineto}bind def /c{curveto}bind def /h{closepath}bind def\n"
+    "/F{setfont}bind def /S{moveto show}bind def\n"
+    "% /Name [encoding] /Base RE: the base font with another encoding\n"
+    "/RE{findfont dup length dict begin{1 index/FID ne{def}{pop pop}ifelse}forall\n"
+    "/Encoding exch def currentdict end definefont pop}bind def\n"
+    "end\n"
+    "%%EndResource\n"
+    "%%EndProlog\n";
+
+// A DSC comment's text: as it is when plain, else as a string with escapes, which keeps the
+// document seven-bit and on one line.
+std::string CommentText(const std::string& s) {
+    bool plain = std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '(' && c != '\\'; });
+    if (plain && !s.empty()) return s;
+    std::string out;
+    Literal(out, s);
+    return out;
+}
+
+class PsWriter : public DocumentWriter {
+public:
+    explicit PsWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::PostScript, s) {}
+
+    bool Start(OutputStream& out, const std::string& title) override {
+        title_ = title;
+        return out.ok();
+    }
+
+    void BeginPage(std::string& page) override {
+        ++pages_;
+        page += "%%Page: ", Int(page, pages_), page += ' ', Int(page, pages_);
+        page += "\n%%BeginPageSetup\nsave\n";
+        frame.Matrix(page);
+        page += "%%EndPageSetup\n";
+        ForgetFont();
+    }
+
+    void ForgetFont() override { current_ = -1; }
+
+    bool GlyphsForAscii(const DocumentFont&) const override { return false; }
+
+    void Text(std::string& page, const TextRun& run) override {
+        DocumentFont& f = *run.font;
+        if (!run.ascii.empty()) {
+            if (f.kind != DocumentFont::Kind::Resident)
+                for (char ch : run.ascii) f.Use(f.ascii_glyph[static_cast<unsigned char>(ch)], static_cast<unsigned char>(ch));
+            Select(page, f, 0, run);
+            String(page, run.ascii, true);
+            Position(page, run);
+            return;
+        }
+        size_t i = 0;
+        bool first = true;
+        std::string bytes;
+        while (i < run.count) {
+            unsigned sub = f.CodeOf(run.glyphs[i].gid, run.glyphs[i].code) >> 8;
+            bytes.clear();
+            for (; i < run.count; ++i) {
+                unsigned code = f.CodeOf(run.glyphs[i].gid, run.glyphs[i].code);
+                if ((code >> 8) != sub) break;
+                bytes += static_cast<char>(code & 0xFF);
+            }
+            Select(page, f, sub, run);
+            String(page, bytes);
+            if (first) Position(page, run);
+            else page += "show\n";
+            first = false;
+        }
+    }
+
+    bool EndPage(OutputStream& out, std::string& page) override {
+        page += "restore showpage\n%%PageTrailer\n";
+        // The page without its %%Page comment, for the further copies.
+        size_t label = page.find('\n') + 1;
+        bodies_.push_back({out.position() + label, out.position() + page.size()});
+        return out.Write(page);
+    }
+
+    bool Finish(OutputStream& out) override {
+        // Further copies repeat the pages' bytes under page numbers of their own.
+        int n = pages_;
+        for (int copy = 1; copy < copies && out.ok(); ++copy) {
+            for (int p = 0; p < n && out.ok(); ++p) {
+                std::string label = "%%Page: ";
+                Int(label, p + 1), label += ' ', Int(label, static_cast<long long>(copy) * n + p + 1), label += '\n';
+                out.Write(label);
+                out.AppendCopy(bodies_[static_cast<size_t>(p)].first, bodies_[static_cast<size_t>(p)].second);
+            }
+        }
+        pages_ = n * copies;
+        if (!out.Write("%%Trailer\nend\n%%EOF\n")) return false;
+        return out.Prepend(Head());
+    }
+
+private:
+    struct Variant {
+        const DocumentFont* font;
+        unsigned sub;
+        double em, xscale, slant;
+    };
+
+    // A literal string, seven-bit clean, broken over lines when long (the conventions want lines
+    // short; a backslash at a line's end continues the string).
+    static void String(std::string& page, std::string_view bytes, bool printable = false) {
+        if (bytes.size() <= 190 && printable) {
+            // Short and printable: no breaking, and only three characters are ever escaped.
+            if (bytes.find_first_of("()\\") == std::string_view::npos) {
+                page += '(';
+                page.append(bytes);
+                page += ')';
+                return;
+            }
+        }
+        Literal(page, bytes, 200);
+    }
+
+    static void Position(std::string& page, const TextRun& run) {
+        page += ' ', Real(page, run.x, 2), page += ' ', Real(page, run.baseline, 2), page += " S\n";
+    }
+
+    void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
+        int v = -1;
+        for (size_t i = variants_.size(); i-- > 0;) {
+            const Variant& x = variants_[i];
+            if (x.font == &f && x.sub == sub && x.em == run.em && x.xscale == run.xscale && x.slant == run.slant) {
+                v = static_cast<int>(i);
+                break;
+            }
+        }
+        if (v < 0) {
+            variants_.push_back({&f, sub, run.em, run.xscale, run.slant});
+            v = static_cast<int>(variants_.size() - 1);
+        }
+        if (v == current_) return;
+        page += 'V', Int(page, v), page += " F\n";
+        current_ = v;
+    }
+
+    static std::string FontName(const DocumentFont& f, size_t sub) {
+        return "Ostrel-F" + std::to_string(f.id) + "s" + std::to_string(sub) + "-" + f.ps_name;
+    }
+
+    std::string Encoding(const DocumentFont& f, size_t sub, bool outlines, std::set<std::string>* names) const {
+        std::string s = "[";
+        for (int c = 0; c < 256; ++c) {
+            int32_t g = f.subfonts[sub][static_cast<size_t>(c)];
+            s += (c % 8) ? " /" : "\n/";
+            if (g < 0 || (outlines && !f.used[static_cast<size_t>(g)])) {
+                s += ".notdef";
+                continue;
+            }
+            std::string name = f.CodeName(sub, c, outlines);
+            if (names) {
+                // Outline fonts look glyphs up by name: each name once.
+                if (!names->insert(name).second) name = "g" + std::to_string(g);
+                names->insert(name);
+            }
+            s += name;
+        }
+        s += "]";
+        return s;
+    }
+
+    std::string OutlineFont(const DocumentFont& f, size_t sub) const {
+        std::set<std::string> names;
+        std::string enc = Encoding(f, sub, true, &names);
+        std::string s = "/" + FontName(f, sub) + " 12 dict begin\n/FontType 3 def /FontMatrix [";
+        Real(s, 1.0 / f.upem, 8), s += " 0 0 ", Real(s, 1.0 / f.upem, 8), s += " 0 0] def\n";
+        std::string procs;
+        long xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+        std::set<std::string> done;
+        // The names in the encoding, in code order, each with its glyph's procedure.
+        size_t at = 0;
+        for (int c = 0; c < 256; ++c) {
+            size_t slash = enc.find('/', at);
+            size_t end = enc.find_first_of(" \n]", slash);
+            std::string name = enc.substr(slash + 1, end - slash - 1);
+            at = end;
+            int32_t g = f.subfonts[sub][static_cast<size_t>(c)];
+            if (name == ".notdef" || g < 0 || !done.insert(name).second) continue;
+            GlyphShape shape = ShapeOf(f.face, static_cast<unsigned>(g));
+            xmin = std::min(xmin, shape.xmin), ymin = std::min(ymin, shape.ymin);
+            xmax = std::max(xmax, shape.xmax), ymax = std::max(ymax, shape.ymax);
+            procs += "/" + name + "{", Real(procs, shape.advance, 2), procs += " 0 ";
+            Int(procs, shape.xmin), procs += ' ', Int(procs, shape.ymin), procs += ' ';
+            Int(procs, shape.xmax), procs += ' ', Int(procs, shape.ymax), procs += " setcachedevice\n";
+            procs += shape.path;
+            if (!shape.path.empty()) procs += "f";
+            procs += "}bind def\n";
+        }
+        s += "/FontBBox [", Int(s, xmin), s += ' ', Int(s, ymin), s += ' ', Int(s, xmax), s += ' ', Int(s, ymax);
+        s += "] def\n/Encoding " + enc + " def\n/CharProcs ", Int(s, static_cast<long long>(done.size() + 1));
+        s += " dict def CharProcs begin\n/.notdef{0 0 0 0 0 0 setcachedevice}def\n" + procs + "end\n";
+        s += "/BuildGlyph{exch/CharProcs get exch 2 copy known not{pop/.notdef}if get exec}bind def\n";
+        s += "/BuildChar{1 index/Encoding get exch get 1 index/BuildGlyph get exec}bind def\n";
+        s += "currentdict end definefont pop\n";
+        return s;
+    }
+
+    std::string Head() const {
+        std::string needed, supplied, setup;
+        for (auto& f : fonts.all()) {
+            bool resident = f->kind == DocumentFont::Kind::Resident;
+            if (resident) {
+                needed += (needed.empty() ? "%%DocumentNeededResources: font " : "%%+ font ") + f->resident + "\n";
+                setup += "%%IncludeResource: font " + f->resident + "\n";
+            }
+            for (size_t s = 0; s < f->subfonts.size(); ++s) {
+                std::string name = FontName(*f, s);
+                if (resident) {
+                    setup += "/" + name + " " + Encoding(*f, s, false, nullptr) + " /" + f->resident + " RE\n";
+                } else {
+                    supplied += (supplied.empty() ? "%%DocumentSuppliedResources: font " : "%%+ font ") + name + "\n";
+                    setup += "%%BeginResource: font " + name + "\n" + OutlineFont(*f, s) + "%%EndResource\n";
+                }
+            }
+        }
+        for (size_t i = 0; i < variants_.size(); ++i) {
+            const Variant& v = variants_[i];
+            setup += "/V" + std::to_string(i) + " /" + FontName(*v.font, v.sub) + " findfont [";
+            Real(setup, v.em * v.xscale, 4), setup += " 0 ", Real(setup, v.slant * v.em, 4), setup += ' ';
+            Real(setup, -v.em, 4), setup += " 0 0] makefont def\n";
+        }
+
+        std::string h = "%!PS-Adobe-3.0\n%%Title: " + CommentText(title_) + "\n%%Creator: Ostrel\n";
+        char date[40];
+        std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        std::strftime(date, sizeof date, "%%%%CreationDate: %Y-%m-%d %H:%M:%S\n", &tm);
+        h += date;
+        h += "%%Pages: ", Int(h, pages_);
+        h += "\n%%BoundingBox: 0 0 ", Int(h, static_cast<long long>(std::ceil(frame.width - 0.01))), h += ' ';
+        Int(h, static_cast<long long>(std::ceil(frame.height - 0.01))), h += '\n';
+        h += needed + supplied;
+        h += "%%LanguageLevel: 2\n";
+        // Copies the document does not hold itself are asked of the printer.
+        if (settings.copies > 1 && copies == 1) h += "%%Requirements: numcopies(" + std::to_string(settings.copies) + ")\n";
+        h += "%%EndComments\n";
+        h += kProlog;
+        h += "%%BeginSetup\nOstrelDict begin\n";
+        h += "/setpagedevice where{pop<</PageSize[";
+        Real(h, frame.width, 2), h += ' ', Real(h, frame.height, 2), h += "]>>setpagedevice}if\n";
+        h += setup;
+        h += "%%EndSetup\n";
+        return h;
+    }
+
+    std::string title_;
+    int pages_ = 0;
+    std::vector<std::pair<size_t, size_t>> bodies_;  // each page's bytes in the stream, label left out
+    std::vector<Variant> variants_;
+    int current_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentWriter> MakePostScriptWriter(const PageSettings& settings) {
+    return std::make_unique<PsWriter>(settings);
+}
+
+}  // namespace print

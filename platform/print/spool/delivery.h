@@ -1,0 +1,43 @@
+// Delivery of a spooled job to its destination, and the checks STARTDOC makes beforehand.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/print/spool/ports.h"
+
+namespace print {
+
+class CancelFlag;
+
+struct Output {
+    std::string document;            // the job's title
+    std::vector<std::string> parts;  // spool files: one per document, or one per page (images)
+    std::string extension;           // "pdf", "ps", "txt", "png"
+    std::string mime;                // for CUPS
+    int copies = 1;
+};
+
+struct DeliveryResult {
+    bool ok = false;
+    std::string where;  // the files written or "cups:QUEUE#JOB"
+    std::string error;  // why it failed
+    std::string note;   // delivered, but the user should know: e.g. the queue holds the job
+    bool cancelled = false;  // the work was cancelled before it was done: nothing delivered
+};
+
+// Whether a destination can take a job at all: a folder that exists or can be made and is
+// writable, a file whose folder is writable, a CUPS queue the server knows and that accepts
+// jobs. Each may wait (a slow folder, a silent server); `cancel` ends the wait.
+bool DestinationUsable(const Destination& dest, std::string* why, CancelFlag* cancel = nullptr);
+// Delivers the parts. A document never shows under its final name before it is whole and on
+// disk: it is written under a temporary name in the target folder, flushed, then renamed. Spool
+// files are removed only after a successful delivery. `cancel` stops it before the document is
+// placed.
+DeliveryResult Deliver(const Destination& dest, const Output& out, CancelFlag* cancel = nullptr);
+
+// CUPS (cupsport.cpp).
+bool CupsQueueUsable(const Destination& dest, std::string* why, CancelFlag* cancel);
+DeliveryResult SubmitToCups(const Destination& dest, const Output& out, CancelFlag* cancel);
+
+}  // namespace print

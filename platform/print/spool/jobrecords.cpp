@@ -1,0 +1,332 @@
+// The job records of the spool folder: claiming an id, writing and reading records, the writer's
+// lock, listing and deleting jobs.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/kernel/json.h"
+#include "platform/print/spool/spooldir.h"
+#include "platform/print/spool/spoolnames.h"
+
+namespace print {
+namespace {
+
+using spool::DataFile;
+using spool::JobFile;
+
+constexpr size_t kMaxRecordBytes = 1 << 20;
+constexpr size_t kDeliveredKept = 100;
+constexpr int kMaxId = 999999999;
+
+// The id of a job file's name ("12.job", "12.spl.3"), or 0 when it is none.
+int IdOfName(const std::string& name) {
+    size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 9) return 0;
+    if (name.find_first_not_of("0123456789") != dot) return 0;
+    return std::atoi(name.substr(0, dot).c_str());
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes `text` as `path`, atomically: a fresh file beside it (never through a link another
+// placed there), flushed to disk, then renamed over it.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".tmp";
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // left by a writer of this record that died halfway
+        unlink(tmp.c_str());
+        fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    int e = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
+    if (ok) e = errno;
+    unlink(tmp.c_str());
+    errno = e;
+    return false;
+}
+
+std::string RecordText(const JobRecord& job) {
+    json::Value v = json::Value::object();
+    v["id"] = job.id;
+    v["document"] = job.document;
+    v["driver"] = job.driver;
+    v["device"] = job.device;
+    v["port"] = job.port;
+    v["state"] = job.state;
+    v["pid"] = job.pid;
+    v["pages"] = job.pages;
+    json::Value spool = json::Value::array();
+    for (const std::string& s : job.spool) spool.push_back(s);
+    v["spool"] = spool;
+    v["error"] = job.error;
+    v["delivered"] = job.delivered;
+    return v.dump() + "\n";
+}
+
+// A record file as written by the user's own spooler: a regular file of the user's, of sane
+// size, naming only this job's data files in this folder.
+std::optional<JobRecord> ReadRecordFile(const std::string& dir, int id, const char* suffix) {
+    int fd = open(JobFile(dir, id, suffix).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    std::string text;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        static_cast<size_t>(st.st_size) <= kMaxRecordBytes) {
+        text.resize(static_cast<size_t>(st.st_size));
+        ssize_t n = read(fd, text.data(), text.size());
+        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    close(fd);
+    auto v = json::parse(text);
+    if (!v || !v->is_object() || v->get("id").as_int() != id) return std::nullopt;
+    JobRecord j;
+    j.id = id;
+    j.document = v->get("document").as_string();
+    j.driver = v->get("driver").as_string();
+    j.device = v->get("device").as_string();
+    j.port = v->get("port").as_string();
+    j.state = v->get("state").as_string();
+    j.pid = static_cast<long>(v->get("pid").as_int());
+    j.pages = static_cast<int>(v->get("pages").as_int());
+    const auto& parts = v->get("spool").items();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].as_string() != DataFile(dir, id, static_cast<int>(i))) return std::nullopt;
+        j.spool.push_back(parts[i].as_string());
+    }
+    j.error = v->get("error").as_string();
+    j.delivered = v->get("delivered").as_string();
+    return j;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool HasData(const JobRecord& j) {
+    for (const std::string& s : j.spool) {
+        struct stat st;
+        if (lstat(s.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    }
+    return true;
+}
+
+bool Alive(const std::string& dir, int id) {
+    int fd = open(JobFile(dir, id, "lock").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);  // releases the probe's own lock, if it got one
+    return held;
+}
+
+bool Running(const JobRecord& j) { return j.state == "spooling" || j.state == "delivering"; }
+
+void RemoveFiles(const std::string& dir, int id) {
+    for (const char* suffix : {"job", "done", "deleted", "job.tmp", "done.tmp"}) unlink(JobFile(dir, id, suffix).c_str());
+    // every part there is, whatever the record says
+    for (int part = 0;; ++part)
+        if (unlink(DataFile(dir, id, part).c_str()) != 0 && part > 0) break;
+    unlink(JobFile(dir, id, "lock").c_str());
+}
+
+// The ids of the files in the folder, with the kind of record each has.
+struct Found {
+    bool running = false;  // ID.job
+    bool done = false;     // ID.done
+};
+std::map<int, Found> Scan(const std::string& dir, int* max_id) {
+    std::map<int, Found> out;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        int id = IdOfName(name);
+        if (id <= 0) continue;
+        if (max_id) *max_id = std::max(*max_id, id);
+        std::string rest = name.substr(name.find('.'));
+        if (rest == ".job") out[id].running = true;
+        if (rest == ".done") out[id].done = true;
+    }
+    closedir(d);
+    return out;
+}
+
+void PruneDelivered(const std::string& dir) {
+    std::vector<int> done;
+    for (const auto& [id, f] : Scan(dir, nullptr))
+        if (f.done) done.push_back(id);
+    if (done.size() <= kDeliveredKept) return;
+    for (size_t i = 0; i + kDeliveredKept < done.size(); ++i) {
+        unlink(JobFile(dir, done[i], "done").c_str());
+        unlink(JobFile(dir, done[i], "deleted").c_str());
+    }
+}
+
+}  // namespace
+
+JobLock::~JobLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
+JobLock& JobLock::operator=(JobLock&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+std::optional<JobClaim> ClaimJob(std::string* why) {
+    std::string dir = spool::Folder(why);
+    if (dir.empty()) {
+        errno = EACCES;
+        return std::nullopt;
+    }
+    int next = 0;
+    Scan(dir, &next);
+    errno = EEXIST;
+    // The lock comes first, so that a record without a live writer is never one being claimed.
+    for (int tries = 0; tries < 10000 && next < kMaxId; ++tries) {
+        ++next;
+        std::string lock_name = JobFile(dir, next, "lock");
+        int lock = open(lock_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock < 0 && errno == EEXIST) continue;
+        if (lock < 0) break;
+        int fd = flock(lock, LOCK_EX | LOCK_NB) == 0
+                     ? open(JobFile(dir, next, "job").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                     : -1;
+        if (fd >= 0) {
+            close(fd);
+            return JobClaim{next, JobLock(lock)};
+        }
+        int e = errno;
+        unlink(lock_name.c_str());
+        close(lock);
+        errno = e;
+        if (e != EEXIST) break;
+    }
+    if (why) *why = "no job can be made in the spool folder " + dir + " (" + std::strerror(errno) + ")";
+    return std::nullopt;
+}
+
+bool WriteJobRecord(const JobRecord& job) {
+    std::string dir = spool::Folder();
+    if (dir.empty()) {
+        errno = EACCES;
+        return false;
+    }
+    return ReplaceFile(JobFile(dir, job.id, "job"), RecordText(job));
+}
+
+bool FinishJobRecord(const JobRecord& job) {
+    std::string dir = spool::Folder();
+    if (dir.empty()) {
+        errno = EACCES;
+        return false;
+    }
+    std::string running = JobFile(dir, job.id, "job");
+    if (!ReplaceFile(running, RecordText(job)) || rename(running.c_str(), JobFile(dir, job.id, "done").c_str()) != 0)
+        return false;
+    unlink(JobFile(dir, job.id, "deleted").c_str());
+    unlink(JobFile(dir, job.id, "lock").c_str());
+    PruneDelivered(dir);
+    return true;
+}
+
+std::optional<JobRecord> ReadJobRecord(int id) {
+    std::string dir = spool::Folder();
+    if (dir.empty() || id <= 0) return std::nullopt;
+    if (auto j = ReadRecordFile(dir, id, "job")) return j;
+    return ReadRecordFile(dir, id, "done");
+}
+
+void RemoveJob(int id) {
+    std::string dir = spool::Folder();
+    if (!dir.empty() && id > 0) RemoveFiles(dir, id);
+}
+
+void ReleaseJob(int id) {
+    std::string dir = spool::Folder();
+    if (dir.empty() || id <= 0) return;
+    unlink(JobFile(dir, id, "deleted").c_str());
+    unlink(JobFile(dir, id, "lock").c_str());
+}
+
+std::vector<JobRecord> ListJobs() {
+    std::vector<JobRecord> jobs;
+    std::string dir = spool::Folder();
+    if (dir.empty()) return jobs;
+    for (const auto& [id, f] : Scan(dir, nullptr)) {
+        if (f.running) {
+            bool alive = Alive(dir, id);
+            auto j = ReadRecordFile(dir, id, "job");
+            if (!j || Exists(JobFile(dir, id, "deleted")) || !HasData(*j)) {
+                // unreadable, deleted or without its data: gone for good once nobody writes it
+                if (!alive) RemoveFiles(dir, id);
+                continue;
+            }
+            if (Running(*j) && !alive) j->state = "stale";
+            jobs.push_back(std::move(*j));
+        } else if (f.done) {
+            if (auto j = ReadRecordFile(dir, id, "done")) jobs.push_back(std::move(*j));
+        }
+    }
+    return jobs;
+}
+
+bool DeleteJob(int id) {
+    std::string dir = spool::Folder();
+    if (dir.empty() || id <= 0) return false;
+    auto j = ReadRecordFile(dir, id, "job");
+    if (!j) {
+        if (!ReadRecordFile(dir, id, "done")) return false;
+        unlink(JobFile(dir, id, "done").c_str());
+        return true;
+    }
+    std::string mark = JobFile(dir, id, "deleted");
+    if (Exists(mark)) return false;
+    if (Running(*j) && Alive(dir, id)) {
+        int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        close(fd);
+        return true;
+    }
+    RemoveFiles(dir, id);
+    return true;
+}
+
+bool JobDeleted(int id) {
+    std::string dir = spool::Folder();
+    return !dir.empty() && Exists(JobFile(dir, id, "deleted"));
+}
+
+bool JobAlive(int id) {
+    std::string dir = spool::Folder();
+    return !dir.empty() && Alive(dir, id);
+}
+
+}  // namespace print
