@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -349,6 +350,13 @@ int PrinterDevice::DeliverSpooled(HDC hdc) {
         job_->state = "delivered";
         job_->delivered = r.where;
         job_->spool.clear();
+        if (dest_.kind == Destination::Kind::Dir || dest_.kind == Destination::Kind::File) {
+            for (size_t from = 0; from < r.where.size();) {
+                size_t cut = std::min(r.where.find(';', from), r.where.size());
+                job_->stamps.push_back(StampOf(r.where.substr(from, cut - from)));
+                from = cut + 1;
+            }
+        }
         if (!FinishJobRecord(*job_)) RemoveJob(job_->id);
         job_.reset();
         lock_ = JobLock();
