@@ -15,6 +15,7 @@
 
 #include "platform/display/driver.h"
 #include "platform/display/sdlkeys.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/eventloop.h"
 
@@ -219,15 +220,12 @@ private:
 
     void PresentAll(Native& n) { Blit(n, {0, 0, gdi::SurfaceWidth(n.surface), gdi::SurfaceHeight(n.surface)}); }
 
-    void Blit(Native& n, RECT r) {
+    void Blit(Native& n, gdi::Rect r) {
         SDL_Surface* ws = SDL_GetWindowSurface(n.window);
         if (!ws) return;
         int sw = gdi::SurfaceWidth(n.surface), sh = gdi::SurfaceHeight(n.surface);
-        r.left = std::max(r.left, 0);
-        r.top = std::max(r.top, 0);
-        r.right = std::min({r.right, sw, ws->w});
-        r.bottom = std::min({r.bottom, sh, ws->h});
-        if (r.right <= r.left || r.bottom <= r.top) return;
+        r = r.Intersect({0, 0, std::min(sw, ws->w), std::min(sh, ws->h)});
+        if (r.Empty()) return;
         const uint32_t* src = gdi::SurfacePixels(n.surface) + static_cast<size_t>(r.top) * sw + r.left;
         SDL_LockSurface(ws);
         auto* dst = static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(r.top) * ws->pitch +

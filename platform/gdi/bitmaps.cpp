@@ -135,10 +135,8 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     DC* dc = LookupDC(hdc);
     if (!dc || !SizeOk(width, height)) return 0;
     // A memory DC makes bitmaps like the one it holds: a fresh one holds a monochrome bitmap.
-    bool mono = false;
-    if (dc->kind == DCKind::Memory)
-        if (GdiObj* b = LookupObj(dc->bitmap, ObjKind::Bitmap)) mono = b->bitmap->mono;
-    return CreateBitmap(width, height, 1, mono ? 1 : 32, nullptr);
+    const Surface* s = dc->device->Raster().surface;
+    return CreateBitmap(width, height, 1, s && s->mono ? 1 : 32, nullptr);
 }
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,

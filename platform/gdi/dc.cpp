@@ -1,9 +1,10 @@
-// Device contexts: creation and deletion, SaveDC/RestoreDC, attributes, object selection and the
-// screen's device capabilities.
+// Device contexts: creation and deletion, SaveDC/RestoreDC, attributes, object selection, and
+// the state each drawing call hands to the DC's device.
 #include <algorithm>
 
-#include "platform/gdi/dcstate.h"
+#include "platform/gdi/raster.h"
 #include "platform/kernel/handles.h"
+#include "win/kernel.h"
 
 namespace gdi {
 namespace {
@@ -27,6 +28,18 @@ HDC Register(std::unique_ptr<DC> dc) {
     return h;
 }
 
+// A brush object as the state carries it; no object is the null brush.
+void SetBrushOf(DrawState& st, const GdiObj* b) {
+    st.brush = b ? b->brush : LOGBRUSH{BS_NULL, 0, 0};
+    bool pattern = b && b->brush.lbStyle == BS_PATTERN && b->pattern && !b->pattern->px.empty();
+    st.pattern = pattern ? b->pattern.get() : nullptr;
+}
+
+WindowDevice* WindowDeviceOf(HDC hdc) {
+    DC* dc = LookupDC(hdc);
+    return dc ? dynamic_cast<WindowDevice*>(dc->device.get()) : nullptr;
+}
+
 void Unregister(HDC h) {
     DC* dc = LookupDC(h);
     g_dcs.erase(std::remove(g_dcs.begin(), g_dcs.end(), h), g_dcs.end());
@@ -34,136 +47,79 @@ void Unregister(HDC h) {
     delete dc;
 }
 
-int ScreenCaps(int index) {
-    int w = ScreenWidth(), h = ScreenHeight();
-    switch (index) {
-        case DRIVERVERSION: return 0x300;
-        case TECHNOLOGY: return DT_RASDISPLAY;
-        case HORZSIZE: return w * 254 / 960;
-        case VERTSIZE: return h * 254 / 960;
-        case HORZRES: return w;
-        case VERTRES: return h;
-        case BITSPIXEL: return 24;
-        case PLANES: return 1;
-        case NUMBRUSHES: return -1;
-        case NUMPENS: return -1;
-        case NUMMARKERS: return 0;
-        case NUMFONTS: return 0;
-        case NUMCOLORS: return -1;
-        case PDEVICESIZE: return 0;
-        case CURVECAPS: return 0;
-        case LINECAPS: return 0;
-        case POLYGONALCAPS: return 0;
-        case TEXTCAPS: return 0;
-        case CLIPCAPS: return 1;
-        case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT;
-        case ASPECTX: return 36;
-        case ASPECTY: return 36;
-        case ASPECTXY: return 51;
-        case LOGPIXELSX: return 96;
-        case LOGPIXELSY: return 96;
-        case SIZEPALETTE: return 0;
-        case NUMRESERVED: return 0;
-        case COLORRES: return 24;
-        default: return 0;
-    }
-}
-
 }  // namespace
 
 DC* LookupDC(HDC h) { return kernel::Lookup<DC>(kernel::HandleKind::DC, h); }
 const std::vector<HDC>& AllDCs() { return g_dcs; }
 
-bool GetTarget(DC& dc, Target& t) {
-    t = Target{};
-    t.dc = &dc;
-    if (dc.kind == DCKind::Surface) {
-        if (!dc.surface) return false;
-        t.s = dc.surface;
-        t.org = dc.origin;
-    } else if (dc.kind == DCKind::Memory) {
-        GdiObj* b = LookupObj(dc.bitmap, ObjKind::Bitmap);
-        if (!b || !b->bitmap) return false;
-        t.s = b->bitmap.get();
-    } else {
-        return false;
-    }
-    for (RECT r : EffectiveClip(dc)) {
-        r = {r.left + t.org.x, r.top + t.org.y, r.right + t.org.x, r.bottom + t.org.y};
-        r = IntersectRects(r, {0, 0, t.s->w, t.s->h});
-        if (!IsEmpty(r)) t.clip.push_back(r);
-    }
-    return !t.clip.empty();
+void DeviceRelease::operator()(Device* device) const {
+    delete device;
+    if (module) FreeLibrary(module);
+}
+
+// Fonts the device realised may come from its driver module: they go first.
+DC::~DC() {
+    st.realized.reset();
+    saved.clear();
+    device.reset();
 }
 
 std::shared_ptr<DeviceFont> RealizeFor(DC& dc, HFONT font) {
     GdiObj* o = LookupObj(font, ObjKind::Font);
     if (!o) return nullptr;
-    if (dc.device) {
-        if (font == GetStockObject(DEVICE_DEFAULT_FONT)) return dc.device->DefaultFont();
-        return dc.device->RealizeFont(o->font);
-    }
-    if (!o->screen_font) o->screen_font = RealizeScreenFont(o->font);
-    return o->screen_font;
+    if (font == GetStockObject(DEVICE_DEFAULT_FONT)) return dc.device->DefaultFont();
+    return dc.device->RealizeObject(font, o->font);
 }
 
-HDC CreateSurfaceDC(Surface* s, POINT origin, const RECT& clip) {
+HDC NewDC(DevicePtr device, HFONT font) {
     auto dc = std::make_unique<DC>();
-    dc->kind = DCKind::Surface;
     dc->st = FreshState();
-    dc->surface = s;
-    dc->origin = origin;
-    dc->base_clip = clip;
-    HDC h = Register(std::move(dc));
-    if (h) LookupDC(h)->st.realized = RealizeFor(*LookupDC(h), LookupDC(h)->st.font);
-    return h;
+    dc->device = std::move(device);
+    dc->st.font = font;
+    dc->st.realized = RealizeFor(*dc, font);
+    return Register(std::move(dc));
+}
+
+HDC NewScreenDC() { return NewDC(DevicePtr(new ScreenDevice), GetStockObject(SYSTEM_FONT)); }
+
+DrawState StateFor(DC& dc) {
+    DrawState s;
+    s.text_color = dc.st.text;
+    s.bk_color = dc.st.bk;
+    s.bk_mode = dc.st.bk_mode;
+    s.font = dc.st.realized.get();
+    if (GdiObj* p = LookupObj(dc.st.pen, ObjKind::Pen)) {
+        s.pen = p->pen;
+        s.pen_width = std::max(1, LogToDevW(dc.st, p->pen.lopnWidth.x));
+    }
+    if (GdiObj* b = LookupObj(dc.st.brush, ObjKind::Brush)) SetBrushOf(s, b);
+    s.clip = EffectiveClipBounds(dc);
+    s.region = dc.st.has_clip ? &dc.st.clip : nullptr;
+    s.rop2 = dc.st.rop2;
+    s.char_extra = dc.st.char_extra ? LogToDevW(dc.st, dc.st.char_extra) : 0;
+    s.brush_org = dc.st.brush_org;
+    s.stretch_mode = dc.st.stretch_mode;
+    return s;
+}
+
+void SetBrush(DrawState& st, HBRUSH brush) { SetBrushOf(st, LookupObj(brush, ObjKind::Brush)); }
+
+HDC CreateSurfaceDC(Surface* s, POINT origin, const RECT& clip) {
+    return NewDC(DevicePtr(new WindowDevice(s, origin, clip)), GetStockObject(SYSTEM_FONT));
 }
 
 void SetSurfaceDCGeometry(HDC hdc, POINT origin, const RECT& clip) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || dc->kind != DCKind::Surface) return;
-    dc->origin = origin;
-    dc->base_clip = clip;
+    if (WindowDevice* w = WindowDeviceOf(hdc)) w->SetGeometry(origin, clip);
 }
 
 void DeleteSurfaceDC(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || dc->kind != DCKind::Surface) return;
-    Unregister(hdc);
+    if (WindowDeviceOf(hdc)) Unregister(hdc);
 }
 
 Surface* SurfaceOfDC(HDC hdc) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return nullptr;
-    if (dc->kind == DCKind::Surface) return dc->surface;
-    if (dc->kind == DCKind::Memory) {
-        GdiObj* b = LookupObj(dc->bitmap, ObjKind::Bitmap);
-        return b ? b->bitmap.get() : nullptr;
-    }
-    return nullptr;
+    return dc ? dc->device->Raster().surface : nullptr;
 }
-
-HDC NewPrinterDC(std::unique_ptr<Device> device, std::function<void()> unload, bool info) {
-    auto dc = std::make_unique<DC>();
-    dc->kind = info ? DCKind::Info : DCKind::Printer;
-    dc->st = FreshState();
-    dc->st.font = GetStockObject(DEVICE_DEFAULT_FONT);
-    dc->st.realized = device->DefaultFont();
-    dc->device = std::move(device);
-    dc->unload = std::move(unload);
-    return Register(std::move(dc));
-}
-
-HDC NewScreenDC() {
-    auto dc = std::make_unique<DC>();
-    dc->kind = DCKind::Screen;
-    dc->st = FreshState();
-    HDC h = Register(std::move(dc));
-    if (h) LookupDC(h)->st.realized = RealizeFor(*LookupDC(h), LookupDC(h)->st.font);
-    return h;
-}
-
-void DestroyDC(HDC h) { Unregister(h); }
 
 }  // namespace gdi
 
@@ -171,30 +127,11 @@ using namespace gdi;
 
 extern "C" {
 
-HDC CreateCompatibleDC(HDC hdc) {
-    auto dc = std::make_unique<DC>();
-    dc->kind = DCKind::Memory;
-    dc->st = FreshState();
-    dc->bitmap = StockBitmap();
-    HDC h = Register(std::move(dc));
-    if (h) LookupDC(h)->st.realized = RealizeFor(*LookupDC(h), LookupDC(h)->st.font);
-    return h;
-}
+HDC CreateCompatibleDC(HDC hdc) { return NewDC(DevicePtr(new BitmapDevice), GetStockObject(SYSTEM_FONT)); }
 
 BOOL DeleteDC(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || dc->kind == DCKind::Surface) return FALSE;
-    if (dc->kind == DCKind::Memory) {
-        if (GdiObj* b = LookupObj(dc->bitmap, ObjKind::Bitmap)) b->selected_in = 0;
-        dc->bitmap = 0;
-    }
-    if (dc->device) {
-        // Fonts realised by the device come from its module: drop them before the module goes.
-        dc->st.realized.reset();
-        for (DCState& s : dc->saved) s.realized.reset();
-        dc->device.reset();
-        if (dc->unload) dc->unload();
-    }
+    // Window DCs belong to their window: ReleaseDC and EndPaint delete them.
+    if (!LookupDC(hdc) || WindowDeviceOf(hdc)) return FALSE;
     Unregister(hdc);
     return TRUE;
 }
@@ -219,8 +156,7 @@ BOOL RestoreDC(HDC hdc, int saved) {
 
 int GetDeviceCaps(HDC hdc, int index) {
     DC* dc = LookupDC(hdc);
-    if (dc && dc->device) return dc->device->GetCaps(index);
-    return ScreenCaps(index);
+    return dc ? dc->device->GetCaps(index) : ScreenCaps(index);
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
@@ -242,16 +178,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
             dc->st.realized = std::move(f);
             break;
         }
-        case ObjKind::Bitmap: {
-            if (dc->kind != DCKind::Memory) return 0;
-            if (dc->bitmap == h) return h;
-            if (o->selected_in && !o->stock) return 0;  // a bitmap lives in one memory DC at a time
-            prev = dc->bitmap;
-            if (GdiObj* old = LookupObj(prev, ObjKind::Bitmap)) old->selected_in = 0;
-            dc->bitmap = h;
-            if (!o->stock) o->selected_in = hdc;
-            break;
-        }
+        case ObjKind::Bitmap: return dc->device->SelectBitmap(hdc, h);
         case ObjKind::Palette: return 0;
     }
     return prev;

@@ -59,9 +59,8 @@ extern "C" int DrawText(HDC hdc, LPCSTR s, int count, LPRECT rc, UINT fmt) {
     auto width = [&](const std::string& t) {
         return tabs ? TabbedRuns(*dc, 0, 0, t, stops, 0, false, nullptr) : TextWidthOf(*dc, t);
     };
-    POINT tl = LogToDev(dc->st, rc->left, rc->top), br = LogToDev(dc->st, rc->right, rc->bottom);
-    RECT box = NormalizeRect(tl.x, tl.y, br.x, br.y);
-    int boxw = box.right - box.left;
+    Rect box = LogRectToDev(dc->st, *rc);
+    int boxw = box.Width();
 
     // Lines: paragraphs at line feeds, then words wrapped to the rectangle's width.
     std::vector<Line> lines;

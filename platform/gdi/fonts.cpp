@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/gdi/dcstate.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 namespace {

@@ -194,23 +194,8 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON h) {
     DC* dc = LookupDC(hdc);
     auto* icon = kernel::Lookup<Icon>(kernel::HandleKind::Icon, h);
     if (!dc || !icon) return FALSE;
-    Target t;
-    if (dc->device) return FALSE;
-    if (!GetTarget(*dc, t)) return TRUE;
     POINT p = LogToDev(dc->st, x, y);
-    int ox = p.x + t.org.x, oy = p.y + t.org.y;
-    const Surface& img = *icon->image;
-    const Surface& mask = *icon->mask;
-    for (int yy = 0; yy < img.h; ++yy)
-        for (int xx = 0; xx < img.w; ++xx) {
-            int sx = ox + xx, sy = oy + yy;
-            if (!InClip(t, sx, sy)) continue;
-            uint32_t& d = t.s->px[static_cast<size_t>(sy) * t.s->w + sx];
-            uint32_t v = (d & mask.px[static_cast<size_t>(yy) * mask.w + xx]) ^ img.px[static_cast<size_t>(yy) * img.w + xx];
-            d = t.s->mono ? (v ? 0xFFFFFF : 0) : v;
-        }
-    MarkDirtyRect(t.s, {ox, oy, ox + img.w, oy + img.h});
-    return TRUE;
+    return dc->device->DrawIcon(StateFor(*dc), p.x, p.y, *icon->image, *icon->mask) ? TRUE : FALSE;
 }
 
 }  // extern "C"

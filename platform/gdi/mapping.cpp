@@ -51,6 +51,11 @@ int LogToDevW(const DCState& st, int w) {
     return std::abs(static_cast<int>(static_cast<long long>(w) * st.vp_ext.cx / st.win_ext.cx));
 }
 
+Rect LogRectToDev(const DCState& st, const RECT& rc) {
+    POINT a = LogToDev(st, rc.left, rc.top), c = LogToDev(st, rc.right, rc.bottom);
+    return Rect::Spanning(a.x, a.y, c.x, c.y);
+}
+
 int LogToDevH(const DCState& st, int h) {
     if (st.map_mode == MM_TEXT || st.win_ext.cy == 0) return h;
     return std::abs(static_cast<int>(static_cast<long long>(h) * st.vp_ext.cy / st.win_ext.cy));

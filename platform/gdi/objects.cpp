@@ -108,7 +108,7 @@ bool ObjectInUse(HGDIOBJ h) {
         DC* dc = LookupDC(hdc);
         if (!dc) continue;
         auto holds = [h](const DCState& s) { return s.pen == h || s.brush == h || s.font == h; };
-        if (holds(dc->st) || dc->bitmap == h) return true;
+        if (holds(dc->st)) return true;
         for (const DCState& s : dc->saved)
             if (holds(s)) return true;
     }
@@ -167,7 +167,7 @@ HBRUSH CreatePatternBrush(HBITMAP bmp) {
     o->brush = {BS_PATTERN, 0, static_cast<int>(bmp)};
     // The brush keeps its own copy: the bitmap may be deleted while the brush lives.
     o->pattern = std::make_shared<Surface>(*b->bitmap);
-    o->pattern->dirty = {0, 0, 0, 0};
+    o->pattern->dirty = {};
     return NewObj(std::move(o));
 }
 
@@ -205,7 +205,8 @@ BOOL DeleteObject(HGDIOBJ h) {
     GdiObj* o = LookupObj(h);
     if (!o) return FALSE;
     if (o->stock) return TRUE;
-    // An object still selected into a DC stays alive; the caller deselects it first.
+    // An object still selected into a DC stays alive; the caller deselects it first. A bitmap
+    // knows the memory DC that holds it.
     if (ObjectInUse(h) || (o->kind == ObjKind::Bitmap && o->selected_in)) return FALSE;
     kernel::FreeHandle(h);
     delete o;

@@ -1,62 +1,10 @@
-// Raster primitives shared by the drawing calls: regions, raster operations, brushes as paints,
-// clipped fills and pixels.
+// Raster primitives shared by the raster devices: raster operations, brushes as paints, clipped
+// fills and pixels.
 #include <algorithm>
 
-#include "platform/gdi/dcstate.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
-
-RECT IntersectRects(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (IsEmpty(r)) return {0, 0, 0, 0};
-    return r;
-}
-
-RECT NormalizeRect(int l, int t, int r, int b) {
-    return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
-}
-
-void IntersectRegion(Region& rgn, const RECT& r) {
-    Region out;
-    for (const RECT& a : rgn) {
-        RECT i = IntersectRects(a, r);
-        if (!IsEmpty(i)) out.push_back(i);
-    }
-    rgn.swap(out);
-}
-
-void SubtractRegion(Region& rgn, const RECT& r) {
-    Region out;
-    for (const RECT& a : rgn) {
-        RECT i = IntersectRects(a, r);
-        if (IsEmpty(i)) {
-            out.push_back(a);
-            continue;
-        }
-        if (a.top < i.top) out.push_back({a.left, a.top, a.right, i.top});
-        if (i.bottom < a.bottom) out.push_back({a.left, i.bottom, a.right, a.bottom});
-        if (a.left < i.left) out.push_back({a.left, i.top, i.left, i.bottom});
-        if (i.right < a.right) out.push_back({i.right, i.top, a.right, i.bottom});
-    }
-    rgn.swap(out);
-}
-
-RECT RegionBounds(const Region& rgn) {
-    RECT b{0, 0, 0, 0};
-    bool first = true;
-    for (const RECT& r : rgn) {
-        if (first) {
-            b = r;
-            first = false;
-            continue;
-        }
-        b.left = std::min(b.left, r.left);
-        b.top = std::min(b.top, r.top);
-        b.right = std::max(b.right, r.right);
-        b.bottom = std::max(b.bottom, r.bottom);
-    }
-    return b;
-}
 
 uint32_t PixelFor(const Surface* s, COLORREF c) {
     uint32_t p = ToPixel(c);
@@ -108,38 +56,53 @@ uint32_t Paint::At(int x, int y) const {
     return v;
 }
 
-Paint MakePaint(const Target& t, HBRUSH h) {
+Paint MakePaint(const Target& t) {
     Paint p;
-    GdiObj* o = LookupObj(h, ObjKind::Brush);
-    if (!o || o->brush.lbStyle == BS_NULL) return p;
+    const DrawState& st = *t.st;
+    if (st.brush.lbStyle == BS_NULL) return p;
     p.null = false;
-    if (o->brush.lbStyle == BS_PATTERN && o->pattern && o->pattern->w > 0 && o->pattern->h > 0) {
-        p.pat = o->pattern.get();
-        p.pat_mono = o->pattern->mono;
-        if (t.dc) {
-            p.fg = PixelFor(t.s, t.dc->st.text);
-            p.bg = PixelFor(t.s, t.dc->st.bk);
-            // The origin is a screen point; the surface knows where it lies on the screen.
-            p.ox = t.dc->st.brush_org.x - t.s->screen.x;
-            p.oy = t.dc->st.brush_org.y - t.s->screen.y;
-        }
+    if (st.pattern) {
+        p.pat = st.pattern;
+        p.pat_mono = st.pattern->mono;
+        p.fg = PixelFor(t.s, st.text_color);
+        p.bg = PixelFor(t.s, st.bk_color);
+        // The origin is a screen point; the surface knows where it lies on the screen.
+        p.ox = st.brush_org.x - t.s->screen.x;
+        p.oy = st.brush_org.y - t.s->screen.y;
         return p;
     }
-    p.solid = PixelFor(t.s, o->brush.lbColor);
+    p.solid = PixelFor(t.s, st.brush.lbColor);
     return p;
 }
 
+Paint SolidPaint(const Target& t, COLORREF c) {
+    Paint p;
+    p.null = false;
+    p.solid = PixelFor(t.s, c);
+    return p;
+}
+
+uint8_t Rop2ToRop3(int rop2) {
+    unsigned c = static_cast<unsigned>(rop2 - 1) & 15;
+    uint8_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+        int pbit = (i >> 2) & 1, dbit = i & 1;
+        if (c & (1u << ((pbit << 1) | dbit))) r |= static_cast<uint8_t>(1 << i);
+    }
+    return r;
+}
+
 bool InClip(const Target& t, int x, int y) {
-    for (const RECT& r : t.clip)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    for (const Rect& r : t.clip)
+        if (r.Contains(x, y)) return true;
     return false;
 }
 
-void FillSurfaceRect(Target& t, const RECT& r, const Paint& p, uint8_t rop) {
-    if (p.null && (rop & 0xF0) != (rop << 4 & 0xF0)) return;  // a null brush paints nothing
-    for (const RECT& c : t.clip) {
-        RECT a = IntersectRects(c, r);
-        if (IsEmpty(a)) continue;
+void FillSurfaceRect(Target& t, const Rect& r, const Paint& p, uint8_t rop) {
+    if (p.null && UsesPattern(rop)) return;  // a null brush paints nothing
+    for (const Rect& c : t.clip) {
+        Rect a = c.Intersect(r);
+        if (a.Empty()) continue;
         for (int y = a.top; y < a.bottom; ++y) {
             uint32_t* row = t.s->px.data() + static_cast<size_t>(y) * t.s->w;
             if (rop == 0xF0 && !p.pat) {

@@ -1,7 +1,7 @@
 // Framebuffers: creation, resizing, pixels and the dirty rectangle.
 #include <algorithm>
 
-#include "platform/gdi/dcstate.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 
@@ -10,7 +10,7 @@ static int g_screen_w = 1024, g_screen_h = 768;
 Surface* CreateSurface(int width, int height) {
     auto* s = new Surface;
     ResizeSurface(s, width, height);
-    s->dirty = {0, 0, 0, 0};
+    s->dirty = {};
     return s;
 }
 
@@ -26,7 +26,7 @@ void ResizeSurface(Surface* s, int width, int height) {
     s->px.swap(px);
     s->w = width;
     s->h = height;
-    s->dirty = IntersectRects(s->dirty, {0, 0, width, height});
+    s->dirty = s->dirty.Intersect({0, 0, width, height});
 }
 
 int SurfaceWidth(const Surface* s) { return s->w; }
@@ -36,22 +36,11 @@ const uint32_t* SurfacePixels(const Surface* s) { return s->px.data(); }
 
 RECT TakeDirtyRect(Surface* s) {
     RECT r = s->dirty;
-    s->dirty = {0, 0, 0, 0};
+    s->dirty = {};
     return r;
 }
 
-void MarkDirtyRect(Surface* s, const RECT& r0) {
-    RECT r = IntersectRects(r0, {0, 0, s->w, s->h});
-    if (IsEmpty(r)) return;
-    if (IsEmpty(s->dirty)) {
-        s->dirty = r;
-        return;
-    }
-    s->dirty.left = std::min(s->dirty.left, r.left);
-    s->dirty.top = std::min(s->dirty.top, r.top);
-    s->dirty.right = std::max(s->dirty.right, r.right);
-    s->dirty.bottom = std::max(s->dirty.bottom, r.bottom);
-}
+void MarkDirtyRect(Surface* s, const Rect& r) { s->dirty = s->dirty.Union(r.Intersect({0, 0, s->w, s->h})); }
 
 void MarkDirty(Surface* s, const RECT& r) { MarkDirtyRect(s, r); }
 

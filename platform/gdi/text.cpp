@@ -1,7 +1,8 @@
-// Text output and measurement: TextOut, ExtTextOut, TabbedTextOut, DrawText, extents, metrics,
-// face names and font enumeration; printer DCs get laid-out runs.
+// Text output and measurement: TextOut, ExtTextOut, TabbedTextOut, extents, metrics, face names
+// and font enumeration; the DC's device gets laid-out runs.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/gdi/dcstate.h"
 #include "platform/kernel/codepage.h"
@@ -23,26 +24,28 @@ int DevToLogW(const DCState& st, int w) {
 
 namespace {
 
-// The device state for runs of text on a printer DC, from the DC's state for the device.
+// The device state for runs of text, from the DC's state for the device.
 DrawState RunState(DrawState st, const RECT* clip, bool opaque_bg) {
-    if (clip) st.clip = IntersectRects(st.clip, *clip);
+    if (clip) st.clip = st.clip.Intersect(*clip);
     st.bk_mode = opaque_bg ? OPAQUE : TRANSPARENT;
     return st;
 }
 
 void DrawDeviceRun(DC& dc, const DrawState& st, int x, int y, std::string_view s) {
-    int extra = LogToDevW(dc.st, dc.st.char_extra);
-    if (!extra) {
+    if (!st.char_extra) {
         dc.device->DrawText(st, x, y, s);
         return;
     }
-    // Spaced-out text goes to the device one character at a time.
+    if (dc.device->DrawSpacedText(st, x, y, s)) return;
+    // Spaced-out text goes to a device that cannot space it one character at a time.
+    DrawState one = st;
+    one.char_extra = 0;
     size_t i = 0;
     int pen = x;
     while (i < s.size()) {
         size_t n = kernel::CharLength(s.substr(i));
-        dc.device->DrawText(st, pen, y, s.substr(i, n));
-        pen += dc.st.realized->TextWidth(s.substr(i, n)) + extra;
+        dc.device->DrawText(one, pen, y, s.substr(i, n));
+        pen += dc.st.realized->TextWidth(s.substr(i, n)) + st.char_extra;
         i += n;
     }
 }
@@ -51,25 +54,8 @@ void DrawDeviceRun(DC& dc, const DrawState& st, int x, int y, std::string_view s
 
 // Draws one run with its cell's top-left at device (x, y); `clip` (device) limits it further.
 void DrawRun(DC& dc, int x, int y, std::string_view s, const RECT* clip, bool opaque_bg) {
-    const TEXTMETRIC* tm = MetricsOf(dc);
-    if (!tm) return;
-    if (dc.device) {
-        if (dc.kind == DCKind::Printer && !s.empty()) DrawDeviceRun(dc, RunState(StateForDevice(dc), clip, opaque_bg), x, y, s);
-        return;
-    }
-    Target t;
-    if (!GetTarget(dc, t)) return;
-    if (clip) IntersectRegion(t.clip, {clip->left + t.org.x, clip->top + t.org.y, clip->right + t.org.x, clip->bottom + t.org.y});
-    int sx = x + t.org.x, sy = y + t.org.y;
-    if (opaque_bg) {
-        int w = TextWidthOf(dc, s);
-        Paint bg;
-        bg.null = false;
-        bg.solid = PixelFor(t.s, dc.st.bk);
-        FillSurfaceRect(t, {sx, sy, sx + w, sy + tm->tmHeight}, bg, 0xF0);
-    }
-    static_cast<const ScreenFont*>(dc.st.realized.get())
-        ->Draw(t, sx, sy, s, PixelFor(t.s, dc.st.text), LogToDevW(dc.st, dc.st.char_extra));
+    if (!MetricsOf(dc) || s.empty()) return;
+    DrawDeviceRun(dc, RunState(StateFor(dc), clip, opaque_bg), x, y, s);
 }
 
 namespace {
@@ -91,25 +77,9 @@ POINT AlignedOrigin(DC& dc, POINT ref, int width) {
 }  // namespace
 
 void FillDevColor(DC& dc, const RECT& r, COLORREF c, const RECT* clip) {
-    RECT a = clip ? IntersectRects(r, *clip) : r;
-    if (IsEmpty(a)) return;
-    if (dc.device) {
-        if (dc.kind == DCKind::Printer) dc.device->FillRect(StateForDevice(dc), a, c);
-        return;
-    }
-    Target t;
-    if (!GetTarget(dc, t)) return;
-    Paint bg;
-    bg.null = false;
-    bg.solid = PixelFor(t.s, c);
-    FillSurfaceRect(t, {a.left + t.org.x, a.top + t.org.y, a.right + t.org.x, a.bottom + t.org.y}, bg, 0xF0);
+    Rect a = clip ? Rect(r).Intersect(*clip) : Rect(r);
+    if (!a.Empty()) dc.device->FillRect(StateFor(dc), a, c);
 }
-
-namespace {
-
-void FillDevBk(DC& dc, const RECT& r) { FillDevColor(dc, r, dc.st.bk, nullptr); }
-
-}  // namespace
 
 int TabStops::Next(int pos, int origin) const {
     int rel = pos - origin;
@@ -139,28 +109,25 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
     int pos = x;
     const TEXTMETRIC* tm = MetricsOf(dc);
     bool opaque = dc.st.bk_mode == OPAQUE;
-    // On a printer every run and gap of the line is drawn with the same state, taken once.
-    bool on_printer = draw && tm && dc.device && dc.kind == DCKind::Printer;
-    const DrawState base = on_printer ? StateForDevice(dc) : DrawState{};
-    const DrawState run_state = RunState(base, clip, opaque);
+    // Every run and gap of the line is drawn with the same state, taken once; the runs are cut
+    // by `clip` as well.
+    draw = draw && tm;
+    const DrawState base = draw ? StateFor(dc) : DrawState{};
+    std::optional<DrawState> clipped;
+    if (draw && clip) clipped = RunState(base, clip, opaque);
+    const DrawState& run_state = clipped ? *clipped : base;
     size_t start = 0;
     while (start <= s.size()) {
         size_t tab = s.find('\t', start);
         std::string_view run = s.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-        if (on_printer && !run.empty()) {
-            DrawDeviceRun(dc, run_state, pos, y, run);
-        } else if (draw && !on_printer) {
-            DrawRun(dc, pos, y, run, clip, opaque);
-        }
+        if (draw && !run.empty()) DrawDeviceRun(dc, run_state, pos, y, run);
         pos += TextWidthOf(dc, run);
         if (tab == std::string_view::npos) break;
         int next = ts.Next(pos, origin);
-        RECT gap{pos, y, next, y + (tm ? tm->tmHeight : 0)};
-        if (on_printer && opaque) {
-            RECT a = clip ? IntersectRects(gap, *clip) : gap;
-            if (!IsEmpty(a)) dc.device->FillRect(base, a, dc.st.bk);
-        } else if (draw && opaque && tm) {
-            FillDevColor(dc, gap, dc.st.bk, clip);
+        if (draw && opaque) {
+            Rect gap{pos, y, next, y + tm->tmHeight};
+            if (clip) gap = gap.Intersect(*clip);
+            if (!gap.Empty()) dc.device->FillRect(base, gap, dc.st.bk);
         }
         pos = next;
         start = tab + 1;
@@ -195,11 +162,10 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rc, LPCSTR s, UINT 
     DC* dc = LookupDC(hdc);
     if (!dc || (!s && count > 0)) return FALSE;
     std::string_view text = Span(s, static_cast<int>(count));
-    RECT devrc{0, 0, 0, 0};
+    Rect devrc;
     if (rc) {
-        POINT a = LogToDev(dc->st, rc->left, rc->top), c = LogToDev(dc->st, rc->right, rc->bottom);
-        devrc = NormalizeRect(a.x, a.y, c.x, c.y);
-        if (options & ETO_OPAQUE) FillDevBk(*dc, devrc);
+        devrc = LogRectToDev(dc->st, *rc);
+        if (options & ETO_OPAQUE) FillDevColor(*dc, devrc, dc->st.bk, nullptr);
     }
     bool update = dc->st.align & TA_UPDATECP;
     POINT ref = update ? LogToDev(dc->st, dc->st.cur.x, dc->st.cur.y) : LogToDev(dc->st, x, y);
@@ -302,8 +268,7 @@ int EnumFonts(HDC hdc, LPCSTR face, FONTENUMPROC proc, LPARAM data) {
     DC* dc = LookupDC(hdc);
     if (!dc || !proc) return 0;
     if (face && !*face) face = nullptr;
-    if (dc->device) return dc->device->EnumFonts(face, proc, data);
-    return EnumScreenFonts(face, proc, data);
+    return dc->device->EnumFonts(face, proc, data);
 }
 
 }  // extern "C"

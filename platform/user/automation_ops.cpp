@@ -34,7 +34,7 @@ json::Value Ok() {
     return v;
 }
 
-json::Value Rect(const RECT& r) {
+json::Value RectValue(const RECT& r) {
     json::Value v = json::Value::object();
     v["left"] = r.left;
     v["top"] = r.top;
@@ -69,7 +69,7 @@ json::Value Windows() {
         e["hwnd"] = static_cast<int>(h);
         e["title"] = w->text;
         e["class"] = w->cls->name;
-        e["rect"] = Rect(w->rect);
+        e["rect"] = RectValue(w->rect);
         e["visible"] = (w->style & WS_VISIBLE) != 0;
         e["enabled"] = !(w->style & WS_DISABLED);
         e["active"] = GetActiveWindow() == h;
@@ -120,7 +120,7 @@ json::Value Controls(const json::Value& req) {
         e["class"] = w->cls->name;
         e["text"] = Text(h);
         e["style"] = static_cast<unsigned>(w->style);
-        e["rect"] = Rect(WindowRectOnScreen(w));
+        e["rect"] = RectValue(WindowRectOnScreen(w));
         e["visible"] = IsWindowVisible(h) != 0;
         e["enabled"] = (w->style & WS_DISABLED) == 0;
         DWORD kind = w->style & 0x0F;
@@ -142,7 +142,7 @@ json::Value Controls(const json::Value& req) {
 
 uint32_t NativeAt(POINT p) {
     for (HWND t : TopLevels())
-        if (Wnd* w = W(t); w && (w->style & WS_VISIBLE) && Contains(w->rect, p)) return w->native;
+        if (Wnd* w = W(t); w && (w->style & WS_VISIBLE) && w->rect.Contains(p)) return w->native;
     return 0;
 }
 

@@ -18,22 +18,22 @@ Caret& CurrentCaret() {
 
 // The caret's rectangle on its top-level surface, clipped to the window's visible client area.
 // While another program has the keyboard, the caret is not shown.
-RECT CaretRect() {
+Rect CaretRect() {
     Caret& c = CurrentCaret();
     Wnd* w = W(c.hwnd);
     if (!w || c.hide > 0 || !IsVisibleChain(w) || !HasDesktopFocus()) return {};
     POINT o = WindowOriginOnSurface(w);
-    RECT r{o.x + w->client.left + c.pos.x, o.y + w->client.top + c.pos.y, 0, 0};
+    Rect r{o.x + w->client.left + c.pos.x, o.y + w->client.top + c.pos.y, 0, 0};
     r.right = r.left + c.w;
     r.bottom = r.top + c.h;
-    return Intersect(r, VisibleClipOnSurface(w, true));
+    return r.Intersect(VisibleClipOnSurface(w, true));
 }
 
 void Touch() {
     Wnd* w = W(CurrentCaret().hwnd);
     Wnd* top = TopLevelOf(w);
-    RECT r = CaretRect();
-    if (top && top->surface && !Empty(r)) gdi::MarkDirty(top->surface, r);
+    Rect r = CaretRect();
+    if (top && top->surface && !r.Empty()) gdi::MarkDirty(top->surface, r);
 }
 
 }  // namespace
@@ -41,11 +41,11 @@ void Touch() {
 void DrawCaretOverlay(Wnd* top, bool) {
     Wnd* w = W(CurrentCaret().hwnd);
     if (!w || TopLevelOf(w) != top || !top->surface) return;
-    RECT r = CaretRect();
-    if (Empty(r)) return;
+    Rect r = CaretRect();
+    if (r.Empty()) return;
     uint32_t* px = gdi::SurfacePixels(top->surface);
     int sw = gdi::SurfaceWidth(top->surface), sh = gdi::SurfaceHeight(top->surface);
-    r = Intersect(r, {0, 0, sw, sh});
+    r = r.Intersect({0, 0, sw, sh});
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) px[y * sw + x] ^= 0xFFFFFF;
 }

@@ -56,12 +56,12 @@ WPARAM MouseKeys() {
 HWND HitChild(Wnd* parent, POINT p, int* hit) {
     POINT o = ClientOriginOnScreen(parent);
     POINT local{p.x - o.x, p.y - o.y};
-    RECT cr{0, 0, parent->client.right - parent->client.left, parent->client.bottom - parent->client.top};
-    if (!Contains(cr, local)) return 0;
+    Rect cr{0, 0, parent->client.Width(), parent->client.Height()};
+    if (!cr.Contains(local)) return 0;
     std::vector<HWND> kids = parent->children;
     for (HWND c : kids) {
         Wnd* cw = W(c);
-        if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED) || !Contains(cw->rect, local)) continue;
+        if (!cw || !(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED) || !cw->rect.Contains(local)) continue;
         LRESULT r = SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
         if (r == HTTRANSPARENT || !(cw = W(c))) continue;
         if (r == HTCLIENT)
@@ -76,7 +76,7 @@ HWND HitWindow(POINT p, int* hit) {
     std::vector<HWND> tops = TopLevels();
     for (HWND t : tops) {
         Wnd* w = W(t);
-        if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !Contains(w->rect, p)) continue;
+        if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !w->rect.Contains(p)) continue;
         LRESULT r = SendMessage(t, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
         if (!(w = W(t))) continue;
         if (r == HTCLIENT)

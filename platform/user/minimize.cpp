@@ -13,7 +13,7 @@ struct Iconic {
     HWND hwnd;
     gdi::Surface* surface;
     uint32_t native;
-    RECT rect;
+    Rect rect;
 };
 std::vector<Iconic>& All() {
     static auto* v = new std::vector<Iconic>;
@@ -66,7 +66,7 @@ void ShowIconic(Wnd* w, bool on) {
 
 HWND IconicAt(POINT p) {
     for (auto& i : All())
-        if (Contains(i.rect, p)) return i.hwnd;
+        if (i.rect.Contains(p)) return i.hwnd;
     return 0;
 }
 

@@ -38,7 +38,7 @@ Bar* BarOf(HWND hwnd, bool vertical) {
 int Overlap(Wnd* w) { return FrameWidthOf(w) > 0 ? 1 : 0; }
 
 // The bar's rectangle in window coordinates. With both bars, each shares a line with the other.
-RECT BarRect(Wnd* w, bool vertical) {
+Rect BarRect(Wnd* w, bool vertical) {
     int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL), o = Overlap(w);
     const RECT& c = w->client;
     if (vertical) return {c.right, c.top - o, c.right + cx, c.bottom + o};
@@ -131,8 +131,8 @@ void DrawScrollBars(Wnd* w) {
 }
 
 int ScrollHitTest(Wnd* w, POINT p) {
-    if ((w->style & WS_VSCROLL) && Contains(BarRect(w, true), p)) return HTVSCROLL;
-    if ((w->style & WS_HSCROLL) && Contains(BarRect(w, false), p)) return HTHSCROLL;
+    if ((w->style & WS_VSCROLL) && BarRect(w, true).Contains(p)) return HTVSCROLL;
+    if ((w->style & WS_HSCROLL) && BarRect(w, false).Contains(p)) return HTHSCROLL;
     return 0;
 }
 

@@ -34,19 +34,18 @@ Tracking& Track() {
     return t;
 }
 
-RECT CaptionRect(Wnd* w) {
+Rect CaptionRect(Wnd* w) {
     int f = FrameWidth(w->style, !w->parent, ClassNameOf(w));
-    int width = w->rect.right - w->rect.left;
-    return {f, f, width - f, f + kBox};
+    return {f, f, w->rect.Width() - f, f + kBox};
 }
 
-RECT SysBoxRect(Wnd* w) {
-    RECT c = CaptionRect(w);
+Rect SysBoxRect(Wnd* w) {
+    Rect c = CaptionRect(w);
     return {c.left, c.top, c.left + kBox, c.bottom};
 }
 
-RECT MinBoxRect(Wnd* w) {
-    RECT c = CaptionRect(w);
+Rect MinBoxRect(Wnd* w) {
+    Rect c = CaptionRect(w);
     return {c.right - kBox, c.top, c.right, c.bottom};
 }
 
@@ -57,9 +56,9 @@ void VLine(HDC dc, int x, int y0, int y1, int color) { Fill(dc, {x, y0, x + 1, y
 
 }  // namespace
 
-RECT NcInsets(DWORD style, bool topLevel, const std::string& cls) {
+Rect NcInsets(DWORD style, bool topLevel, const std::string& cls) {
     int f = FrameWidth(style, topLevel, cls);
-    RECT r{f, f, f, f};
+    Rect r{f, f, f, f};
     if (HasCaption(style)) r.top += GetSystemMetrics(SM_CYCAPTION) - 1;
     // A scroll bar lies over the frame's innermost line: bar and frame share one line.
     int over = f > 0 ? 1 : 0;
@@ -96,8 +95,8 @@ void DrawNonClient(Wnd* w) {
             RECT b = SysBoxRect(w);
             Fill(dc, b, COLOR_BTNFACE);
             VLine(dc, b.right - 1, b.top, b.bottom, COLOR_WINDOWFRAME);
-            RECT bar{b.left + 3, b.top + 7, b.right - 4, b.top + 10};
-            Fill(dc, Offset(bar, 1, 1), COLOR_BTNSHADOW);
+            Rect bar{b.left + 3, b.top + 7, b.right - 4, b.top + 10};
+            Fill(dc, bar.Offset(1, 1), COLOR_BTNSHADOW);
             Fill(dc, bar, COLOR_WINDOW);
             FrameRect(dc, &bar, SysColorBrush(COLOR_WINDOWFRAME));
             left = b.right;
@@ -129,15 +128,15 @@ void DrawNonClient(Wnd* w) {
 }
 
 LRESULT NcHitTest(Wnd* w, POINT screen) {
-    RECT wr = WindowRectOnScreen(w);
-    if (!Contains(wr, screen)) return HTNOWHERE;
+    Rect wr = WindowRectOnScreen(w);
+    if (!wr.Contains(screen)) return HTNOWHERE;
     POINT p{screen.x - wr.left, screen.y - wr.top};
-    if (Contains(w->client, p)) return HTCLIENT;
+    if (w->client.Contains(p)) return HTCLIENT;
     if (int sb = ScrollHitTest(w, p)) return sb;
     if (HasCaption(w->style)) {
-        if ((w->style & WS_SYSMENU) && Contains(SysBoxRect(w), p)) return HTSYSMENU;
-        if ((w->style & WS_MINIMIZEBOX) && Contains(MinBoxRect(w), p)) return HTMINBUTTON;
-        if (Contains(CaptionRect(w), p)) return HTCAPTION;
+        if ((w->style & WS_SYSMENU) && SysBoxRect(w).Contains(p)) return HTSYSMENU;
+        if ((w->style & WS_MINIMIZEBOX) && MinBoxRect(w).Contains(p)) return HTMINBUTTON;
+        if (CaptionRect(w).Contains(p)) return HTCAPTION;
     }
     return HTBORDER;
 }

@@ -19,17 +19,17 @@ gdi::Surface* ScreenSurface() {
     return s;
 }
 
-RECT ClientSize(Wnd* w) { return {0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top}; }
+Rect ClientSize(Wnd* w) { return {0, 0, w->client.Width(), w->client.Height()}; }
 
 HDC MakeDC(Wnd* w, bool client, const RECT* paintClip) {
     Wnd* top = TopLevelOf(w);
     if (!top || !top->surface) return 0;
     POINT o = WindowOriginOnSurface(w);
     if (client) o = {o.x + w->client.left, o.y + w->client.top};
-    RECT clip;
+    Rect clip;
     if (client && w->parent && (w->cls->style & CS_PARENTDC)) clip = VisibleClipOnSurface(W(w->parent), true);
     else clip = VisibleClipOnSurface(w, client);
-    if (paintClip && !(w->parent && (w->cls->style & CS_PARENTDC))) clip = Intersect(clip, Offset(*paintClip, o.x, o.y));
+    if (paintClip && !(w->parent && (w->cls->style & CS_PARENTDC))) clip = clip.Intersect(Rect(*paintClip).Offset(o));
     HDC dc = gdi::CreateSurfaceDC(top->surface, o, clip);
     if (dc) OurDCs().insert(dc);
     return dc;
@@ -43,7 +43,7 @@ std::chrono::steady_clock::time_point& LastPresent() {
     return t;
 }
 
-bool NeedsPaint(Wnd* w) { return w->paintQueued && (!Empty(w->update) || w->ncDirty); }
+bool NeedsPaint(Wnd* w) { return w->paintQueued && (!w->update.Empty() || w->ncDirty); }
 
 Wnd* FindIn(Wnd* w) {
     if (!w || !(w->style & WS_VISIBLE)) return nullptr;
@@ -63,22 +63,22 @@ HBRUSH BrushFromClassValue(HBRUSH b) {
 
 void InvalidateTree(Wnd* w, const RECT* rc, bool erase) {
     if (!w || !(w->style & WS_VISIBLE) || w->destroyed) return;
-    RECT r = rc ? Intersect(*rc, ClientSize(w)) : ClientSize(w);
+    Rect r = rc ? Rect(*rc).Intersect(ClientSize(w)) : ClientSize(w);
     if (!rc) w->ncDirty = true;
     w->paintQueued = true;
-    if (!Empty(r)) {
-        w->update = Union(w->update, r);
+    if (!r.Empty()) {
+        w->update = w->update.Union(r);
         w->erase = w->erase || erase;
     }
     // Without WS_CLIPCHILDREN the parent paints over its children, so they paint again after it.
     for (HWND c : w->children) {
         Wnd* cw = W(c);
         if (!cw || !(cw->style & WS_VISIBLE)) continue;
-        RECT in = Intersect(r, cw->rect);
-        if (Empty(in)) continue;
+        Rect in = r.Intersect(cw->rect);
+        if (in.Empty()) continue;
         cw->ncDirty = true;
         cw->paintQueued = true;
-        RECT local = Offset(in, -cw->rect.left - cw->client.left, -cw->rect.top - cw->client.top);
+        Rect local = in.Offset(-cw->rect.left - cw->client.left, -cw->rect.top - cw->client.top);
         InvalidateTree(cw, &local, true);
     }
 }
@@ -130,8 +130,8 @@ void PresentAll() {
             if (GetActiveWindow() == h) d.RaiseNative(w->native);
             continue;
         }
-        RECT dirty = gdi::TakeDirtyRect(w->surface);
-        if (Empty(dirty)) continue;
+        Rect dirty = gdi::TakeDirtyRect(w->surface);
+        if (dirty.Empty()) continue;
         DrawCaretOverlay(w, true);
         d.Present(w->native, dirty);
         DrawCaretOverlay(w, false);
@@ -167,22 +167,20 @@ void ValidateRect(HWND hwnd, LPCRECT rc) {
         return;
     }
     // A rectangle covering the whole pending area validates it; a partial one leaves it whole.
-    RECT in = Intersect(w->update, *rc);
-    if (in.left == w->update.left && in.top == w->update.top && in.right == w->update.right && in.bottom == w->update.bottom)
-        w->update = {};
+    if (w->update.Intersect(*rc) == w->update) w->update = {};
 }
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rc, BOOL erase) {
     Wnd* w = W(hwnd);
     if (!w) return FALSE;
     if (rc) *rc = w->update;
-    return !Empty(w->update);
+    return !w->update.Empty();
 }
 
 void UpdateWindow(HWND hwnd) {
     Wnd* w = W(hwnd);
     if (!w || !IsVisibleChain(w)) return;
-    if (!Empty(w->update) || w->ncDirty) SendMessage(hwnd, WM_PAINT, 0, 0);
+    if (!w->update.Empty() || w->ncDirty) SendMessage(hwnd, WM_PAINT, 0, 0);
     if (!(w = W(hwnd))) return;
     std::vector<HWND> kids(w->children.rbegin(), w->children.rend());
     for (HWND c : kids) UpdateWindow(c);
@@ -224,7 +222,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
         SendMessage(hwnd, WM_NCPAINT, 0, 0);
         if (!(w = W(hwnd))) return 0;
     }
-    RECT area = w->update;
+    Rect area = w->update;
     bool erase = w->erase;
     w->update = {};
     w->erase = false;
@@ -233,7 +231,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     ps->hdc = dc;
     ps->rcPaint = area;
     ps->fErase = FALSE;
-    if (erase && !Empty(area)) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE;
+    if (erase && !area.Empty()) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE;
     return dc;
 }
 

@@ -1,7 +1,8 @@
-// Rectangle helpers of the API.
-#include "platform/user/wnd.h"
+// Rectangle helpers of the API, on the layer's rectangle.
+#include "platform/gdi/rect.h"
+#include "win/user.h"
 
-using namespace user;
+using gdi::Rect;
 
 extern "C" {
 
@@ -22,27 +23,27 @@ void InflateRect(LPRECT rc, int dx, int dy) {
 }
 
 void OffsetRect(LPRECT rc, int dx, int dy) {
-    if (rc) *rc = Offset(*rc, dx, dy);
+    if (rc) *rc = Rect(*rc).Offset(dx, dy);
 }
 
-BOOL IsRectEmpty(LPCRECT rc) { return !rc || Empty(*rc); }
+BOOL IsRectEmpty(LPCRECT rc) { return !rc || Rect(*rc).Empty(); }
 
-BOOL PtInRect(LPCRECT rc, POINT pt) { return rc && Contains(*rc, pt); }
+BOOL PtInRect(LPCRECT rc, POINT pt) { return rc && Rect(*rc).Contains(pt); }
 
-BOOL EqualRect(LPCRECT a, LPCRECT b) {
-    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
-}
+BOOL EqualRect(LPCRECT a, LPCRECT b) { return a && b && Rect(*a) == Rect(*b); }
 
 BOOL IntersectRect(LPRECT dst, LPCRECT a, LPCRECT b) {
     if (!dst || !a || !b) return FALSE;
-    *dst = Intersect(*a, *b);
-    return !Empty(*dst);
+    Rect r = Rect(*a).Intersect(*b);
+    *dst = r;
+    return !r.Empty();
 }
 
 BOOL UnionRect(LPRECT dst, LPCRECT a, LPCRECT b) {
     if (!dst || !a || !b) return FALSE;
-    *dst = Union(*a, *b);
-    return !Empty(*dst);
+    Rect r = Rect(*a).Union(*b);
+    *dst = r;
+    return !r.Empty();
 }
 
 }  // extern "C"

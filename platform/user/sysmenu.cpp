@@ -180,20 +180,20 @@ void HandleMenuMessage(const MSG& msg) {
     case WM_CHAR: PickMnemonic(msg.wParam); return;
     case WM_MOUSEMOVE: {
         int i = ItemAt(static_cast<int16_t>(HIWORD(msg.lParam)));
-        RECT cr;
+        Rect cr;
         GetClientRect(t.popup, &cr);
         POINT p{static_cast<int16_t>(LOWORD(msg.lParam)), static_cast<int16_t>(HIWORD(msg.lParam))};
-        if (Contains(cr, p) && i >= 0 && Selectable(items[static_cast<size_t>(i)])) Select(i);
+        if (cr.Contains(p) && i >= 0 && Selectable(items[static_cast<size_t>(i)])) Select(i);
         return;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        RECT cr;
+        Rect cr;
         GetClientRect(t.popup, &cr);
         POINT p{static_cast<int16_t>(LOWORD(msg.lParam)), static_cast<int16_t>(HIWORD(msg.lParam))};
-        if (!Contains(cr, p)) {
+        if (!cr.Contains(p)) {
             if (msg.message != WM_LBUTTONUP) t.done = true;  // a click elsewhere dismisses the menu
             return;
         }

@@ -6,25 +6,9 @@
 
 namespace user {
 
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (Empty(r)) r = {0, 0, 0, 0};
-    return r;
-}
-
-RECT Union(const RECT& a, const RECT& b) {
-    if (Empty(a)) return b;
-    if (Empty(b)) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-RECT Offset(RECT r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 void RecalcClient(Wnd* w) {
-    RECT in = NcInsets(w->style, !w->parent, ClassNameOf(w));
-    int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    Rect in = NcInsets(w->style, !w->parent, ClassNameOf(w));
+    int width = w->rect.Width(), height = w->rect.Height();
     w->client = {in.left, in.top, std::max(in.left, width - in.right), std::max(in.top, height - in.bottom)};
 }
 
@@ -36,24 +20,20 @@ POINT WindowOriginOnSurface(Wnd* w) {
 }
 
 POINT ClientOriginOnScreen(Wnd* w) {
-    RECT r = WindowRectOnScreen(w);
+    Rect r = WindowRectOnScreen(w);
     return {r.left + w->client.left, r.top + w->client.top};
 }
 
-RECT WindowRectOnScreen(Wnd* w) {
+Rect WindowRectOnScreen(Wnd* w) {
     if (!w->parent) return w->rect;
-    POINT o = ClientOriginOnScreen(W(w->parent));
-    return Offset(w->rect, o.x, o.y);
+    return w->rect.Offset(ClientOriginOnScreen(W(w->parent)));
 }
 
-RECT VisibleClipOnSurface(Wnd* w, bool client) {
+Rect VisibleClipOnSurface(Wnd* w, bool client) {
     POINT o = WindowOriginOnSurface(w);
-    RECT r = client ? Offset(w->client, o.x, o.y)
-                    : RECT{o.x, o.y, o.x + w->rect.right - w->rect.left, o.y + w->rect.bottom - w->rect.top};
-    for (Wnd* p = w->parent ? W(w->parent) : nullptr; p; p = p->parent ? W(p->parent) : nullptr) {
-        POINT po = WindowOriginOnSurface(p);
-        r = Intersect(r, Offset(p->client, po.x, po.y));
-    }
+    Rect r = client ? w->client.Offset(o) : Rect{o.x, o.y, o.x + w->rect.Width(), o.y + w->rect.Height()};
+    for (Wnd* p = w->parent ? W(w->parent) : nullptr; p; p = p->parent ? W(p->parent) : nullptr)
+        r = r.Intersect(p->client.Offset(WindowOriginOnSurface(p)));
     return r;
 }
 
@@ -237,27 +217,27 @@ void ScreenToClient(HWND hwnd, LPPOINT pt) {
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {
     Wnd* p = W(parent);
     if (!p) return 0;
-    RECT pc{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
-    if (!Contains(pc, pt)) return 0;
+    Rect pc{0, 0, p->client.Width(), p->client.Height()};
+    if (!pc.Contains(pt)) return 0;
     for (HWND c : p->children)
-        if (Wnd* cw = W(c); cw && (cw->style & WS_VISIBLE) && Contains(cw->rect, pt)) return c;
+        if (Wnd* cw = W(c); cw && (cw->style & WS_VISIBLE) && cw->rect.Contains(pt)) return c;
     return parent;
 }
 
 HWND WindowFromPoint(POINT pt) {
     for (HWND t : TopLevels()) {
         Wnd* w = W(t);
-        if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !Contains(w->rect, pt)) continue;
+        if (!w || !(w->style & WS_VISIBLE) || (w->style & WS_MINIMIZE) || !w->rect.Contains(pt)) continue;
         // Descend to the deepest visible child under the point.
         for (;;) {
             POINT o = ClientOriginOnScreen(w);
             POINT local{pt.x - o.x, pt.y - o.y};
-            RECT cr{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
-            if (!Contains(cr, local)) break;
+            Rect cr{0, 0, w->client.Width(), w->client.Height()};
+            if (!cr.Contains(local)) break;
             Wnd* next = nullptr;
             for (HWND c : w->children) {
                 Wnd* cw = W(c);
-                if (cw && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED) && Contains(cw->rect, local)) {
+                if (cw && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED) && cw->rect.Contains(local)) {
                     next = cw;
                     break;
                 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/driver.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/handles.h"
 #include "win/gdi.h"
@@ -16,6 +17,8 @@
 #include "win/user.h"
 
 namespace user {
+
+using gdi::Rect;
 
 struct WndClass {
     std::string name;
@@ -56,8 +59,8 @@ struct Wnd {
     int id = 0;
     HINSTANCE inst = 0;
     std::string text;
-    RECT rect{};    // children: in the parent's client coordinates; top-level: screen
-    RECT client{};  // client area in window coordinates (0,0 = the window rect's top-left)
+    Rect rect;    // children: in the parent's client coordinates; top-level: screen
+    Rect client;  // client area in window coordinates (0,0 = the window rect's top-left)
     std::vector<HWND> children;  // z order, first = top (creation order)
     std::vector<uint8_t> extra;
     std::map<int, LPARAM> ptrs;
@@ -68,7 +71,7 @@ struct Wnd {
     bool mapPending = false;  // shown, but the desktop gets it only once it is painted
 
     // Painting: the update area in client coordinates.
-    RECT update{};
+    Rect update;
     bool erase = false;
     bool ncDirty = false;
     bool frameActive = false;  // caption and frame in the active colours, as WM_NCACTIVATE last said
@@ -78,7 +81,7 @@ struct Wnd {
     bool created = false;
     HMENU sysmenu = 0;
     HFONT font = 0;
-    RECT normalRect{};  // the rectangle before minimising
+    Rect normalRect;  // the rectangle before minimising
     std::unique_ptr<DlgInfo> dlg;
 };
 
@@ -94,18 +97,11 @@ void EnsureInit();
 // Geometry helpers.
 POINT WindowOriginOnSurface(Wnd* w);  // window rect's top-left in its top-level's surface
 POINT ClientOriginOnScreen(Wnd* w);
-RECT WindowRectOnScreen(Wnd* w);
-RECT VisibleClipOnSurface(Wnd* w, bool client);  // clipped by every ancestor's client area
-RECT NcInsets(DWORD style, bool topLevel, const std::string& cls);
+Rect WindowRectOnScreen(Wnd* w);
+Rect VisibleClipOnSurface(Wnd* w, bool client);  // clipped by every ancestor's client area
+Rect NcInsets(DWORD style, bool topLevel, const std::string& cls);
 int FrameWidthOf(Wnd* w);  // the width of the window's frame (border, dialog or sizing frame)
 void RecalcClient(Wnd* w);
-
-// Rect helpers.
-inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-RECT Intersect(const RECT& a, const RECT& b);
-RECT Union(const RECT& a, const RECT& b);
-RECT Offset(RECT r, int dx, int dy);
-bool Contains(const RECT& r, POINT p);
 
 // Queue and input (queue.cpp, input.cpp).
 bool HasPendingWork();  // posted messages, input, or paints

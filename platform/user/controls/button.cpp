@@ -147,8 +147,8 @@ void DrawGroupBox(HWND hwnd, Button& b, HDC hdc, HBRUSH brush) {
 void DrawPush(HWND hwnd, Button& b, HDC hdc, HBRUSH brush, UINT type) {
     RECT rc = ClientOf(hwnd);
     FillRect(hdc, &rc, brush);  // the cut corners show the parent's colour
-    RECT in = PushFace(hdc, rc, b.pushed, type == BS_DEFPUSHBUTTON);
-    if (b.pushed) Shift(in, 1, 1);
+    Rect in = PushFace(hdc, rc, b.pushed, type == BS_DEFPUSHBUTTON);
+    if (b.pushed) in = in.Offset(1, 1);
     std::string text = TextOf(hwnd);
     int oldMode = SetBkMode(hdc, TRANSPARENT);
     DrawText(hdc, text.c_str(), static_cast<int>(text.size()), &in, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
@@ -257,9 +257,8 @@ LRESULT OnButtonDown(HWND hwnd, Button& b) {
 
 LRESULT OnMouseMove(HWND hwnd, Button& b, LPARAM lParam) {
     if (!b.tracking) return 0;
-    RECT rc = ClientOf(hwnd);
-    POINT pt = PointOf(lParam);
-    SetPushed(hwnd, b, Inside(rc, pt.x, pt.y));
+    Rect rc = ClientOf(hwnd);
+    SetPushed(hwnd, b, rc.Contains(PointOf(lParam)));
     return 0;
 }
 

@@ -302,8 +302,8 @@ LRESULT OnButtonDown(HWND hwnd, Combo& c, LPARAM lParam) {
     HWND want = c.edit ? c.edit : hwnd;
     if (GetFocus() != want) SetFocus(want);
     if (c.type == CBS_SIMPLE) return 0;
-    RECT b = ButtonRect(hwnd, c);
-    if (c.type == CBS_DROPDOWNLIST || Inside(b, pt.x, pt.y)) {
+    Rect b = ButtonRect(hwnd, c);
+    if (c.type == CBS_DROPDOWNLIST || b.Contains(pt)) {
         if (c.dropped) {
             CloseUp(hwnd, c, false);
         } else {

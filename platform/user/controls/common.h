@@ -7,7 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/gdi/rect.h"
+
 namespace user::ctl {
+
+using gdi::Rect;
 
 // Each control keeps its state in a C++ object keyed by its window, made on creation and dropped
 // on destruction. A handle value reused by a later window gets a fresh object at its WM_NCCREATE.
@@ -80,15 +84,6 @@ int CopyOut(const std::string& s, LPSTR out, int size);
 int CompareNoCase(const std::string& a, const std::string& b);
 bool StartsWithNoCase(const std::string& s, const char* prefix);
 
-inline void Shift(RECT& rc, int dx, int dy) {
-    rc.left += dx;
-    rc.right += dx;
-    rc.top += dy;
-    rc.bottom += dy;
-}
-inline bool Inside(const RECT& rc, int x, int y) {
-    return x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
-}
 inline POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }

@@ -333,19 +333,19 @@ LRESULT OnChar(HWND hwnd, ListBox& l, WPARAM ch) {
 int ItemAt(const ListBox& l, int y) { return y < 0 ? l.top - 1 : l.top + y / l.itemHeight; }
 
 bool InClient(HWND hwnd, POINT pt) {
-    RECT rc{};
+    Rect rc;
     GetClientRect(hwnd, &rc);
-    return Inside(rc, pt.x, pt.y);
+    return rc.Contains(pt);
 }
 
 // Moving with the button down (or over a dropped list) follows the pointer, scrolling at the edges.
 void Track(HWND hwnd, ListBox& l, POINT pt) {
     if (Count(l) == 0) return;
-    RECT rc{};
+    Rect rc;
     GetClientRect(hwnd, &rc);
     // A dropped list follows the pointer only over itself, so a press on the combo box's button
     // does not scroll it.
-    if (l.comboList && !Inside(rc, pt.x, pt.y)) return;
+    if (l.comboList && !rc.Contains(pt)) return;
     int i = pt.y >= rc.bottom ? l.top + Visible(hwnd, l) : ItemAt(l, pt.y);
     i = std::clamp(i, 0, Count(l) - 1);
     if (i != l.cur) SetCur(hwnd, l, i);

@@ -76,7 +76,7 @@ void DrawScrollBar(HDC hdc, const RECT& rc, const ScrollBarState& sb, HBRUSH sha
 }
 
 ScrollPart HitScrollBar(const RECT& rc, const ScrollBarState& sb, POINT pt) {
-    if (!Inside(rc, pt.x, pt.y) || !sb.enabled) return ScrollPart::None;
+    if (!Rect(rc).Contains(pt) || !sb.enabled) return ScrollPart::None;
     Geometry g = Measure(rc, sb);
     int v = sb.vertical ? pt.y : pt.x;
     if (v < g.shaft0) return ScrollPart::LineUp;

@@ -140,6 +140,56 @@ TEST(PrinterDC, TheDeviceClipIsTheBoundsOfTheDCsClip) {
     DeleteDC(dc);
 }
 
+// What a printer cannot do with a raster operation it gets as a fill in the colour the operation
+// makes; an information context answers like its printer but draws nothing.
+TEST(PrinterDC, FillsInTheColourOfTheOperationAndNothingOnAnInformationContext) {
+    const uint8_t red[8] = {0x00, 0x00, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0};  // 2x1: red, white
+    HBITMAP bm = CreateBitmap(2, 1, 1, 32, red);
+    HBRUSH pattern = CreatePatternBrush(bm);
+    HBRUSH solid = CreateSolidBrush(RGB(4, 5, 6));
+    auto draw = [&](HDC dc) {
+        TextOut(dc, 10, 20, "ab", 2);
+        MoveTo(dc, 1, 2);
+        LineTo(dc, 3, 4);
+        HGDIOBJ old = SelectObject(dc, solid);
+        PatBlt(dc, 0, 0, 10, 10, PATCOPY);
+        PatBlt(dc, 0, 0, 20, 20, BLACKNESS);
+        PatBlt(dc, 0, 0, 30, 30, WHITENESS);
+        PatBlt(dc, 0, 0, 40, 40, DSTINVERT);  // no colour does that
+        SelectObject(dc, pattern);
+        PatBlt(dc, 0, 0, 50, 50, PATCOPY);
+        SelectObject(dc, old);
+        EXPECT_FALSE(Ellipse(dc, 0, 0, 10, 10));
+    };
+    HDC dc = CreateDC("TESTPRN", "Rec", "FILE:", nullptr);
+    HDC ic = CreateIC("TESTPRN", "Rec", "FILE:", nullptr);
+    ASSERT_NE(dc, 0);
+    ASSERT_NE(ic, 0);
+    draw(dc);
+    EXPECT_EQ(TakeLog(dc), "text 10 20 'ab' Courier 000000 opaque clip 0 0 2400 3000\n"
+                           "line 1 2 3 4 pen 0 000000\n"
+                           "fill 0 0 10 10 060504\n"
+                           "fill 0 0 20 20 000000\n"
+                           "fill 0 0 30 30 ffffff\n"
+                           "fill 0 0 50 50 0000ff\n");
+    draw(ic);
+    EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSY), 300);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(ic, &tm));
+    EXPECT_EQ(tm.tmHeight, 50);
+    HFONT f = CreateFont(-60, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Times");
+    HGDIOBJ old = SelectObject(ic, f);
+    TextOut(ic, 0, 0, "q", 1);
+    EXPECT_EQ(TakeLog(ic), "font Times -60\n");
+    SelectObject(ic, old);
+    DeleteDC(ic);
+    DeleteDC(dc);
+    DeleteObject(f);
+    DeleteObject(pattern);
+    DeleteObject(solid);
+    DeleteObject(bm);
+}
+
 TEST(PrinterDC, TheModuleLivesAsLongAsItsLastDC) {
     int objects = GdiObjectCount();
     HDC a = CreateDC("TESTPRN", "Rec", "LPT1:", nullptr);

@@ -2,6 +2,7 @@
 // prefixes, height rules, enumeration.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,36 @@ TEST(Text, AlignmentCharacterExtraAndCurrentPosition) {
     MoveTo(c.dc, 10, 25);
     TextOut(c.dc, 0, 0, "HH", 2);
     EXPECT_EQ(LOWORD(GetCurrentPosition(c.dc)), 10 + w);
+}
+
+// Spaced-out text on the screen: each character the extra further on than the one before, and an
+// opaque background under the whole run, the extras included.
+TEST(Text, CharacterExtraSpacesTheDrawnCharacters) {
+    const std::map<uint32_t, char> legend{{0xFFFFFF, '.'}, {0x000000, '#'}, {0x0000FF, 'b'}};
+    Canvas spaced(120, 30), apart(120, 30);
+    SetBkMode(spaced.dc, TRANSPARENT);
+    SetBkMode(apart.dc, TRANSPARENT);
+    SetTextCharacterExtra(spaced.dc, 3);
+    TextOut(spaced.dc, 5, 5, "Wil", 3);
+    int x = 5;
+    for (char ch : std::string("Wil")) {
+        TextOut(apart.dc, x, 5, &ch, 1);
+        x += LOWORD(GetTextExtent(apart.dc, &ch, 1)) + 3;
+    }
+    EXPECT_EQ(spaced.Picture(legend), apart.Picture(legend));
+    EXPECT_EQ(LOWORD(GetTextExtent(spaced.dc, "Wil", 3)), x - 5);
+
+    Canvas opaque(120, 30);
+    SetTextCharacterExtra(opaque.dc, 3);
+    SetBkColor(opaque.dc, RGB(0, 0, 255));
+    TextOut(opaque.dc, 5, 5, "Wil", 3);
+    TEXTMETRIC tm{};
+    GetTextMetrics(opaque.dc, &tm);
+    Ink bg = InkOf(opaque, 0x0000FF), ink = InkOf(opaque, 0);
+    EXPECT_EQ(std::min(bg.left, ink.left), 5);
+    EXPECT_EQ(std::max(bg.right, ink.right), x);
+    EXPECT_EQ(bg.top, 5);
+    EXPECT_EQ(bg.bottom, 5 + tm.tmHeight);
 }
 
 TEST(Text, TabStopsFromTheOrigin) {
