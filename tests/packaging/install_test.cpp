@@ -2,11 +2,9 @@
 // entry, the icons and man pages, and the installed Ostrel started through the desktop entry's Exec
 // line, headless, printing a file with the installation's own libraries and drivers.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/rgba.h"
 #include "tests/system/e2e/ostrel.h"
 
 namespace {
@@ -79,22 +78,6 @@ bool IsElf(const fs::path& p) {
     char magic[4] = {};
     f.read(magic, 4);
     return f && std::string(magic, 4) == "\x7f" "ELF";
-}
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> px;  // RGBA, one word a pixel
-};
-
-bool ReadPng(const fs::path& path, Picture& p) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGBA;
-    p.width = static_cast<int>(img.width);
-    p.height = static_cast<int>(img.height);
-    p.px.resize(PNG_IMAGE_SIZE(img) / 4);
-    return png_image_finish_read(&img, nullptr, p.px.data(), 0, nullptr) != 0;
 }
 
 std::string DesktopValue(const std::string& entry, const std::string& key) {
@@ -236,23 +219,28 @@ TEST_F(Install, DesktopEntryOpensTextFilesWithTheProgramsIcon) {
     EXPECT_EQ(DesktopValue(entry, "Icon"), "ostrel");
 
     // The program's 32 by 32 icon, and the larger ones made of whole pixels of it.
-    Picture icon;
-    ASSERT_TRUE(ReadPng(prefix / "share/icons/hicolor/32x32/apps/ostrel.png", icon));
+    auto icon_file = [&](int size) {
+        std::string side = std::to_string(size);
+        return (prefix / ("share/icons/hicolor/" + side + "x" + side + "/apps/ostrel.png")).string();
+    };
+    ost::test::RgbaPicture icon;
+    ASSERT_TRUE(ost::test::ReadRgbaPng(icon_file(32), icon));
     ASSERT_EQ(icon.width, 32);
     ASSERT_EQ(icon.height, 32);
-    auto opaque = [](uint32_t px) { return (px >> 24) == 0xFF; };
-    EXPECT_FALSE(opaque(icon.px[0])) << "the corner is clear";
-    EXPECT_TRUE(std::any_of(icon.px.begin(), icon.px.end(), opaque));
+    EXPECT_EQ(icon.At(0, 0) & 0xFF, 0u) << "the corner is clear";
+    bool some_opaque = false;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) some_opaque = some_opaque || (icon.At(x, y) & 0xFF) == 0xFF;
+    EXPECT_TRUE(some_opaque);
     for (int size : kIconSizes) {
         SCOPED_TRACE(size);
-        Picture p;
-        ASSERT_TRUE(ReadPng(prefix / ("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/ostrel.png"), p));
+        ost::test::RgbaPicture p;
+        ASSERT_TRUE(ost::test::ReadRgbaPng(icon_file(size), p));
         ASSERT_EQ(p.width, size);
         ASSERT_EQ(p.height, size);
         int f = size / 32;
         for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                ASSERT_EQ(p.px[y * size + x], icon.px[(y / f) * 32 + x / f]) << "at " << x << "," << y;
+            for (int x = 0; x < size; ++x) ASSERT_EQ(p.At(x, y), icon.At(x / f, y / f)) << "at " << x << "," << y;
     }
 }
 

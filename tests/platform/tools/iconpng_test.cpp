@@ -1,7 +1,6 @@
 // The icon tool run as the build runs it: an icon of a resource script as a PNG, enlarged by whole
 // pixels, clear where the icon's mask is set; sizes and names it cannot serve fail with a reason.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -10,33 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/rgba.h"
+
 namespace {
 
 struct Outcome {
     int status;
     std::string output;
 };
-
-struct Rgba {
-    int width = 0, height = 0;
-    std::vector<uint8_t> px;
-    // 0xRRGGBBAA
-    uint32_t At(int x, int y) const {
-        const uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 4];
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    }
-};
-
-bool ReadRgba(const std::string& path, Rgba& out) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(img.width);
-    out.height = static_cast<int>(img.height);
-    out.px.resize(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, out.px.data(), 0, nullptr) != 0;
-}
 
 void Put16(std::string& s, unsigned v) { s += char(v & 0xff), s += char(v >> 8); }
 void Put32(std::string& s, uint32_t v) { Put16(s, v & 0xffff), Put16(s, v >> 16); }
@@ -92,8 +72,8 @@ TEST_F(IconTool, DrawsTheNamedIconEnlargedByWholePixels) {
         SCOPED_TRACE(size);
         Outcome r = Run("appicon", std::to_string(size));  // the name's letter case ignored
         ASSERT_EQ(r.status, 0) << r.output;
-        Rgba png;
-        ASSERT_TRUE(ReadRgba(Out(), png));
+        ost::test::RgbaPicture png;
+        ASSERT_TRUE(ost::test::ReadRgbaPng(Out(), png));
         ASSERT_EQ(png.width, size);
         ASSERT_EQ(png.height, size);
         int f = size / 8;
