@@ -11,6 +11,7 @@ PACKAGES=(
   cups-daemon cups-client
   xvfb xdotool x11-utils openbox imagemagick
   poppler-utils ghostscript libpoppler-cpp-dev
+  desktop-file-utils groff-base
   clang
 )
 
