@@ -94,10 +94,11 @@ void Refresh(View& v) {
     SetDlgItemText(v.hwnd, IDC_PAGENO, status.c_str());
     bool ready = v.opened && v.open_error.empty();
     HWND prev = GetDlgItem(v.hwnd, IDC_PREVPAGE), next = GetDlgItem(v.hwnd, IDC_NEXTPAGE);
+    // (taken first: a window disabled with the focus loses it)
+    HWND focus = GetFocus();
     EnableWindow(prev, ready && v.page > 0);
     EnableWindow(next, ready && v.page + 1 < v.pages);
     // The button that turned the last page over is disabled under the focus: the other takes it.
-    HWND focus = GetFocus();
     if (focus && !IsWindowEnabled(focus) && (focus == prev || focus == next)) {
         HWND other = focus == prev ? next : prev;
         SendMessage(v.hwnd, WM_NEXTDLGCTL, IsWindowEnabled(other) ? other : GetDlgItem(v.hwnd, IDCANCEL), TRUE);
