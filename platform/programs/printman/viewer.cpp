@@ -117,6 +117,7 @@ void Go(View& v, int page) {
 
 void TakeNews(View& v) {
     PageRenderer::News n = v.renderer->Take();
+    bool first_news = n.opened && !v.opened;
     if (n.opened) {
         v.opened = true;
         v.pages = n.pages;
@@ -145,6 +146,11 @@ void TakeNews(View& v) {
         v.draw_error = n.draw_error;
     }
     Refresh(v);
+    // The buttons were disabled while the document opened, so the focus went past them: Next, the
+    // default button, takes it now that there are pages to turn.
+    HWND next = GetDlgItem(v.hwnd, IDC_NEXTPAGE);
+    if (first_news && IsWindowEnabled(next) && GetActiveWindow() == v.hwnd)
+        SendMessage(v.hwnd, WM_NEXTDLGCTL, next, TRUE);
     InvalidateRect(GetDlgItem(v.hwnd, IDC_PAGE), nullptr, FALSE);
 }
 

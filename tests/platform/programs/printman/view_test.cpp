@@ -300,6 +300,7 @@ TEST_F(View, ShowsThePagesOfPdfAndPostScriptAsTheirRenderersDrawThem)
         ASSERT_TRUE(WaitPage(view, "Page 1" + of));
         EXPECT_FALSE(Enabled(view, kPrev));
         EXPECT_TRUE(Enabled(view, kNext));
+        EXPECT_TRUE(pm->Control(view, kNext).get("focus").as_bool());
         ExpectShows(view, docs[0], 1);
         Picture first = Shown(view);
 
