@@ -2,6 +2,8 @@
 // PostScript and image drivers to a folder, their pages shown in the View window (captured and
 // set against the same page rasterised by poppler or Ghostscript), turned with the buttons and
 // keys, and handed to a recording xdg-open; and the jobs that have no document to show.
+#include <chrono>
+
 #include "tests/platform/programs/printman/viewfixture.h"
 
 namespace e2e {
@@ -212,6 +214,40 @@ TEST_F(View, OffersViewAndOpenOnlyForADocumentThatIsTheJobs)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "The pages cannot be shown: " + pngs[0].string() + " is no longer there.");
     EXPECT_FALSE(Enabled(pmdlg, kView));
+}
+
+// A document of 4,000 pages: the window answers at once while its last page is drawn, and the page
+// asked for next comes without waiting for that one.
+TEST_F(View, StaysResponsiveOnALongDocument)
+{
+    for (const char* device : {"PDF Printer,PDF,PDF:", "PS Printer,PSCRIPT,PDF:"}) {
+        SCOPED_TRACE(device);
+        std::vector<fs::path> docs = PrintOn(device, "long.txt", 47 * 4000);
+        ASSERT_EQ(docs.size(), 1u);
+        int pages = PagesIn(docs[0]);
+        ASSERT_GE(pages, 4000);
+        std::string of = " of " + std::to_string(pages);
+        ASSERT_NO_FATAL_FAILURE(OpenPrintManager());
+        SelectLast();
+        int view = ViewSelected("View - long.txt");
+        ASSERT_NE(view, 0);
+        ASSERT_TRUE(WaitPage(view, "Page 1" + of));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(pm->Key("end"));
+        EXPECT_TRUE(pm->WaitIdle());
+        std::string status = TextOf(view, kPageNo);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_TRUE(status == "Drawing " + std::to_string(pages) + of || status == "Page " + std::to_string(pages) + of)
+            << status;
+        EXPECT_TRUE(pm->Key("home"));
+        ASSERT_TRUE(WaitPage(view, "Page 1" + of));
+        ExpectShows(view, docs[0], 1);
+        EXPECT_TRUE(pm->Key("end"));
+        ASSERT_TRUE(WaitPage(view, "Page " + std::to_string(pages) + of));
+        ExpectShows(view, docs[0], pages);
+        pm->Stop();
+        pm.reset();
+    }
 }
 
 }  // namespace
