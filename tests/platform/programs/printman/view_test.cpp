@@ -250,5 +250,55 @@ TEST_F(View, StaysResponsiveOnALongDocument)
     }
 }
 
+// A page that cannot be drawn, or a document that cannot be read, is said in the window, which
+// stays open: PostScript without Ghostscript on PATH, and kept data that is no PDF but starts as one.
+TEST_F(View, SaysWhyThePagesCannotBeShown)
+{
+    std::vector<fs::path> docs = PrintOn("PS Printer,PSCRIPT,PDF:", "nogs.txt", 10);
+    ASSERT_EQ(docs.size(), 1u);
+    setenv("OST_SPOOL_DIR", (dir / "run" / "ostrel" / "spool").c_str(), 1);
+    print::JobRecord kept;
+    kept.id = print::ClaimJob()->id;
+    kept.document = "broken.txt";
+    kept.device = "PDF Printer";
+    kept.port = "PDF:";
+    kept.pages = 1;
+    kept.state = "failed";
+    kept.error = "the folder is gone";
+    kept.spool.push_back(print::SpoolFileName(kept.id, 0));
+    std::ofstream(kept.spool[0]) << "%PDF-1.5\nnot a document at all\n";
+    ASSERT_TRUE(print::WriteJobRecord(kept));
+    print::ReleaseJob(kept.id);
+    unsetenv("OST_SPOOL_DIR");
+
+    ASSERT_NO_FATAL_FAILURE(OpenPrintManager({{"PATH", (dir / "bin").string()}}));
+    Select(0);
+    int view = ViewSelected("View - nogs.txt");
+    ASSERT_NE(view, 0);
+    ASSERT_TRUE(WaitPage(view, "Cannot draw 1 of 1"));
+    EXPECT_FALSE(Enabled(view, kNext));
+    EXPECT_TRUE(pm->Key("esc"));
+    Select(1);
+    view = ViewSelected("View - broken.txt");
+    ASSERT_NE(view, 0);
+    ASSERT_TRUE(WaitPage(view, "No pages"));
+    EXPECT_FALSE(Enabled(view, kPrev));
+    EXPECT_FALSE(Enabled(view, kNext));
+    EXPECT_TRUE(Enabled(view, kOpenDoc));
+    // the reason stands in the page area: it is not blank
+    int hwnd = int(pm->Control(view, kPage).get("hwnd").as_int());
+    Picture area;
+    ASSERT_TRUE(pm->Capture(hwnd, (dir / "area.png").string()));
+    ASSERT_TRUE(looktest::ReadPng((dir / "area.png").string(), area));
+    int other = 0;
+    for (int y = 0; y < area.height; y++)
+        for (int x = 0; x < area.width; x++)
+            other += area.At(x, y) != area.At(0, 0);
+    EXPECT_GT(other, 100) << "no words in the page area";
+    EXPECT_TRUE(pm->Key("esc"));
+    EXPECT_TRUE(pm->Click(pmdlg, kCancel));
+    EXPECT_EQ(pm->Wait(), 0);
+}
+
 }  // namespace
 }  // namespace e2e
