@@ -295,7 +295,14 @@ TEST_F(View, SaysWhyThePagesCannotBeShown)
         for (int x = 0; x < area.width; x++)
             other += area.At(x, y) != area.At(0, 0);
     EXPECT_GT(other, 100) << "no words in the page area";
-    EXPECT_TRUE(pm->Key("esc"));
+    // closing the Print Manager closes its View window with it: its caption clicked brings it to
+    // the top, then its Close button
+    json::Value rc = RectOf(pmdlg);
+    EXPECT_TRUE(pm->ClickAt(int(rc.get("left").as_int()) + 60, int(rc.get("top").as_int()) + 8));
+    EXPECT_TRUE(pm->WaitIdle());
+    json::Value windows = pm->Windows();
+    ASSERT_FALSE(windows.items().empty());
+    EXPECT_EQ(windows.items().front().get("hwnd").as_int(), pmdlg) << "the Print Manager is on top";
     EXPECT_TRUE(pm->Click(pmdlg, kCancel));
     EXPECT_EQ(pm->Wait(), 0);
 }
