@@ -89,7 +89,8 @@ DocumentKind KindOfContent(const std::string& head) {
 
 bool CanView(DocumentKind kind, std::string* why) {
     if (kind != DocumentKind::Text) return true;
-    *why = "it is plain text, as a text printer prints it, not pictures of pages";
+    // a text printer's plain text, or data of no kind the window knows
+    *why = "it is no PDF, PostScript or PNG document, so there are no pictures of its pages";
     return false;
 }
 
