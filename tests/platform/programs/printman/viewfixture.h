@@ -97,11 +97,18 @@ protected:
     void SetUp() override
     {
         Ostrel::SetUp();
-        std::string profile = Profile(Out());
+        UsePrinter("PDF Printer,PDF,PDF:");
+        fs::create_directory(dir / "bin");
+    }
+
+    // The printers of the end-to-end tests and a PostScript one, on A4, that one the default
+    // (device=NAME,DRIVER,PORT).
+    void UsePrinter(const std::string& device)
+    {
+        std::string profile = Profile(Out(), device);
         profile.insert(profile.find("Text Printer=TTY"), "PS Printer=PSCRIPT,PDF:\n");
         profile += "[PDF Printer]\nPaper=9\n[PS Printer]\nPaper=9\n";
         WriteProfile(profile);
-        fs::create_directory(dir / "bin");
     }
 
     void TearDown() override
@@ -112,14 +119,11 @@ protected:
         Ostrel::TearDown();
     }
 
-    // Prints a file of `lines` lines through the program on that printer (device=NAME,DRIVER,PORT);
-    // the files it added to the output folder.
+    // Prints a file of `lines` lines through the program on that printer; the files it added to
+    // the output folder.
     std::vector<fs::path> PrintOn(const std::string& device, const std::string& name, int lines)
     {
-        std::string profile = Profile(Out(), device);
-        profile.insert(profile.find("Text Printer=TTY"), "PS Printer=PSCRIPT,PDF:\n");
-        profile += "[PDF Printer]\nPaper=9\n[PS Printer]\nPaper=9\n";
-        WriteProfile(profile);
+        UsePrinter(device);
         std::vector<fs::path> before = Printed();
         std::string file = WriteText(name, Lines(lines, name));
         Launch({file});
@@ -144,7 +148,7 @@ protected:
         ASSERT_TRUE(pm->WaitIdle());
     }
 
-    // Selects the n-th job of the list (from 0), or the last.
+    // Selects the last job of the list, or the n-th (from 0).
     void SelectLast()
     {
         pm->Key("alt+j");
