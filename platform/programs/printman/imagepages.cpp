@@ -2,7 +2,6 @@
 #include <cairo.h>
 #include <unistd.h>
 
-#include <cstring>
 
 #include "platform/programs/printman/pages.h"
 
@@ -63,18 +62,9 @@ public:
         cairo_surface_flush(target);
         bool ok = cairo_surface_status(target) == CAIRO_STATUS_SUCCESS;
         if (ok) {
-            out->page = page;
-            out->page_w = iw;
-            out->page_h = ih;
-            out->width = size.cx;
-            out->height = size.cy;
-            out->bgrx.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-            // RGB24 in native order is B, G, R, unused in memory here.
-            const unsigned char* src = cairo_image_surface_get_data(target);
-            int stride = cairo_image_surface_get_stride(target);
-            for (int y = 0; y < size.cy; ++y)
-                std::memcpy(out->bgrx.data() + static_cast<size_t>(y) * size.cx * 4, src + static_cast<size_t>(y) * stride,
-                            static_cast<size_t>(size.cx) * 4);
+            // RGB24 in native order is B, G, R, unused in memory here
+            TakePicture(page, iw, ih, cairo_image_surface_get_data(target), size.cx, size.cy,
+                        cairo_image_surface_get_stride(target), out);
         } else {
             *why = "there is not enough memory to draw page " + std::to_string(page + 1);
         }

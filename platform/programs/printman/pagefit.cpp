@@ -1,6 +1,7 @@
-// Where a page stands in the View window, and the size it is drawn at.
+// Where a page stands in the View window, the size it is drawn at, and the picture drawn.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/programs/printman/pages.h"
 
@@ -28,6 +29,19 @@ SIZE RenderSize(const RECT& fit) {
     if (w <= kMaxSide && h <= kMaxSide) return {w, h};
     double scale = static_cast<double>(kMaxSide) / std::max(w, h);
     return {std::max(1, static_cast<int>(w * scale)), std::max(1, static_cast<int>(h * scale))};
+}
+
+void TakePicture(int page, double page_w, double page_h, const uint8_t* pixels, int w, int h, int stride,
+                 PagePicture* out) {
+    out->page = page;
+    out->page_w = page_w;
+    out->page_h = page_h;
+    out->width = w;
+    out->height = h;
+    out->bgrx.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out->bgrx.data() + static_cast<size_t>(y) * w * 4, pixels + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(w) * 4);
 }
 
 }  // namespace printman

@@ -23,6 +23,11 @@ struct PagePicture {
     std::vector<uint8_t> bgrx;
 };
 
+// Sets the picture of page `page` (its shape page_w by page_h) from a w by h image of 32-bit
+// pixels whose bytes are blue, green, red and one unused or alpha, `stride` bytes a row.
+void TakePicture(int page, double page_w, double page_h, const uint8_t* pixels, int w, int h, int stride,
+                 PagePicture* out);
+
 class PageSource {
 public:
     virtual ~PageSource() = default;

@@ -5,7 +5,6 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
-#include <cstring>
 #include <mutex>
 
 #include "platform/programs/printman/pages.h"
@@ -46,16 +45,9 @@ public:
             *why = "poppler could not draw page " + std::to_string(page + 1);
             return false;
         }
-        out->page = page;
-        out->page_w = w;
-        out->page_h = h;
-        out->width = size.cx;
-        out->height = size.cy;
-        out->bgrx.resize(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy) * 4);
-        // ARGB in native order is B, G, R, A in memory here: the bytes as they are, rows joined.
-        for (int y = 0; y < size.cy; ++y)
-            std::memcpy(out->bgrx.data() + static_cast<size_t>(y) * size.cx * 4,
-                        img.const_data() + static_cast<size_t>(y) * img.bytes_per_row(), static_cast<size_t>(size.cx) * 4);
+        // ARGB in native order is B, G, R, A in memory here
+        TakePicture(page, w, h, reinterpret_cast<const uint8_t*>(img.const_data()), size.cx, size.cy, img.bytes_per_row(),
+                    out);
         return true;
     }
 

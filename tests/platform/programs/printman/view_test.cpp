@@ -148,7 +148,7 @@ TEST_F(View, OffersViewAndOpenOnlyForADocumentThatIsTheJobs)
     fs::copy_file(pdfs[0], kept_copy);
     std::ofstream(pdfs[0], std::ios::app) << "%% appended\n";
 
-    // a CUPS job and a kept job with its spooled PDF, as the spooler leaves them
+    // a CUPS job as the spooler leaves it, and a kept job with its spooled PDF
     setenv("OST_SPOOL_DIR", (dir / "run" / "ostrel" / "spool").c_str(), 1);
     print::JobRecord cups;
     cups.id = print::ClaimJob()->id;
@@ -159,19 +159,9 @@ TEST_F(View, OffersViewAndOpenOnlyForADocumentThatIsTheJobs)
     cups.state = "delivered";
     cups.delivered = "cups:office#12";
     ASSERT_TRUE(print::FinishJobRecord(cups));
-    print::JobRecord kept;
-    kept.id = print::ClaimJob()->id;
-    kept.document = "kept.txt";
-    kept.device = "PDF Printer";
-    kept.port = "PDF:";
-    kept.pages = 1;
-    kept.state = "failed";
-    kept.error = "the folder is gone";
-    kept.spool.push_back(print::SpoolFileName(kept.id, 0));
-    fs::copy_file(kept_copy, kept.spool[0]);
-    ASSERT_TRUE(print::WriteJobRecord(kept));
-    print::ReleaseJob(kept.id);
     unsetenv("OST_SPOOL_DIR");
+    std::ifstream copy(kept_copy, std::ios::binary);
+    print::JobRecord kept = KeepJob("kept.txt", std::string(std::istreambuf_iterator<char>(copy), {}));
 
     ASSERT_NO_FATAL_FAILURE(OpenPrintManager());
     struct Case {
@@ -256,20 +246,7 @@ TEST_F(View, SaysWhyThePagesCannotBeShown)
 {
     std::vector<fs::path> docs = PrintOn("PS Printer,PSCRIPT,PDF:", "nogs.txt", 10);
     ASSERT_EQ(docs.size(), 1u);
-    setenv("OST_SPOOL_DIR", (dir / "run" / "ostrel" / "spool").c_str(), 1);
-    print::JobRecord kept;
-    kept.id = print::ClaimJob()->id;
-    kept.document = "broken.txt";
-    kept.device = "PDF Printer";
-    kept.port = "PDF:";
-    kept.pages = 1;
-    kept.state = "failed";
-    kept.error = "the folder is gone";
-    kept.spool.push_back(print::SpoolFileName(kept.id, 0));
-    std::ofstream(kept.spool[0]) << "%PDF-1.5\nnot a document at all\n";
-    ASSERT_TRUE(print::WriteJobRecord(kept));
-    print::ReleaseJob(kept.id);
-    unsetenv("OST_SPOOL_DIR");
+    KeepJob("broken.txt", "%PDF-1.5\nnot a document at all\n");
 
     ASSERT_NO_FATAL_FAILURE(OpenPrintManager({{"PATH", (dir / "bin").string()}}));
     Select(0);

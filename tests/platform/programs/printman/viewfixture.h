@@ -139,6 +139,26 @@ protected:
         return added;
     }
 
+    // A failed delivery as the spooler leaves one, `data` kept in the spool folder as its document.
+    print::JobRecord KeepJob(const std::string& document, const std::string& data)
+    {
+        setenv("OST_SPOOL_DIR", (dir / "run" / "ostrel" / "spool").c_str(), 1);
+        print::JobRecord kept;
+        kept.id = print::ClaimJob()->id;
+        kept.document = document;
+        kept.device = "PDF Printer";
+        kept.port = "PDF:";
+        kept.pages = 1;
+        kept.state = "failed";
+        kept.error = "the folder is gone";
+        kept.spool.push_back(print::SpoolFileName(kept.id, 0));
+        std::ofstream(kept.spool[0], std::ios::binary) << data;
+        EXPECT_TRUE(print::WriteJobRecord(kept));
+        print::ReleaseJob(kept.id);
+        unsetenv("OST_SPOOL_DIR");
+        return kept;
+    }
+
     void OpenPrintManager(Program::Env more = {})
     {
         pm = Program::Start("win", {"printman"}, Env(more));
