@@ -9,7 +9,7 @@
 namespace e2e {
 namespace {
 
-// A PDF and a PostScript document of three pages: View shows each page as poppler and Ghostscript
+// A PDF and a PostScript document of four pages: View shows each page as poppler and Ghostscript
 // draw it, Next, Previous and the page keys turn them, the window sized larger draws them larger,
 // and Esc closes it.
 TEST_F(View, ShowsThePagesOfPdfAndPostScriptAsTheirRenderersDrawThem)
