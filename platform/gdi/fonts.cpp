@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/gdi/fontconfig.h"
 #include "platform/gdi/raster.h"
 
 namespace gdi {
@@ -189,7 +190,7 @@ bool MatchScalable(const std::string& family, bool bold, bool italic, std::strin
                    std::string& matched) {
     static std::mutex m;
     std::lock_guard lock(m);
-    static FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = FontConfig();
     if (!config) return false;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
