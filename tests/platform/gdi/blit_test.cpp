@@ -263,4 +263,61 @@ TEST(Surface, DrawingGrowsTheDirtyRectangle) {
     EXPECT_EQ(c.w(), 30);
 }
 
+// A framebuffer gets its pixels only when first drawn on or read: until then it is white to every
+// reader, also after a resize, and a drawing on it leaves the rest white.
+TEST(Surface, AFramebufferNeverDrawnOnIsWhiteToEveryReader) {
+    auto path = std::filesystem::temp_directory_path() / ("gdi_blank_" + std::to_string(getpid()) + ".png");
+    struct Reader {
+        const char* name;
+        // The surface's pixels as the reader sees them, row-major.
+        std::vector<uint32_t> (*read)(gdi::Surface* s, HDC dc, const std::filesystem::path& png);
+    } readers[] = {
+        {"pixels", [](gdi::Surface* s, HDC, const std::filesystem::path&) {
+             const uint32_t* p = gdi::SurfacePixels(s);
+             return std::vector<uint32_t>(p, p + gdi::SurfaceWidth(s) * gdi::SurfaceHeight(s));
+         }},
+        {"GetPixel", [](gdi::Surface* s, HDC dc, const std::filesystem::path&) {
+             std::vector<uint32_t> out;
+             for (int y = 0; y < gdi::SurfaceHeight(s); ++y)
+                 for (int x = 0; x < gdi::SurfaceWidth(s); ++x) {
+                     COLORREF c = GetPixel(dc, x, y);
+                     out.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+                 }
+             return out;
+         }},
+        {"BitBlt", [](gdi::Surface* s, HDC dc, const std::filesystem::path&) {
+             Canvas to(gdi::SurfaceWidth(s), gdi::SurfaceHeight(s), 0);
+             BitBlt(to.dc, 0, 0, to.w(), to.h(), dc, 0, 0, SRCCOPY);
+             const uint32_t* p = gdi::SurfacePixels(to.s);
+             return std::vector<uint32_t>(p, p + to.w() * to.h());
+         }},
+        {"capture", [](gdi::Surface* s, HDC, const std::filesystem::path& png) {
+             std::vector<uint32_t> out;
+             png_image img{};
+             img.version = PNG_IMAGE_VERSION;
+             if (!gdi::WriteSurfacePng(s, png.c_str()) || !png_image_begin_read_from_file(&img, png.c_str())) return out;
+             img.format = PNG_FORMAT_RGB;
+             std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
+             if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return out;
+             for (size_t i = 0; i + 2 < buf.size(); i += 3) out.push_back((buf[i] << 16) | (buf[i + 1] << 8) | buf[i + 2]);
+             return out;
+         }},
+    };
+    for (const Reader& r : readers)
+        for (bool resized : {false, true})
+            for (bool drawn : {false, true}) {
+                gdi::Surface* s = gdi::CreateSurface(6, 4);
+                if (resized) gdi::ResizeSurface(s, 9, 5);
+                int w = gdi::SurfaceWidth(s), h = gdi::SurfaceHeight(s);
+                HDC dc = gdi::CreateSurfaceDC(s, {0, 0}, RECT{0, 0, w, h});
+                if (drawn) SetPixel(dc, 1, 2, RGB(0, 0, 0));
+                std::vector<uint32_t> want(static_cast<size_t>(w) * h, kWhite);
+                if (drawn) want[2 * w + 1] = 0;
+                EXPECT_EQ(r.read(s, dc, path), want) << r.name << (resized ? ", resized" : "") << (drawn ? ", drawn" : "");
+                gdi::DeleteSurfaceDC(dc);
+                gdi::DestroySurface(s);
+            }
+    std::filesystem::remove(path);
+}
+
 }  // namespace
