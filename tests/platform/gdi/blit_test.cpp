@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -52,6 +53,49 @@ TEST(Patterns, TwoWindowsWithTheSameBrushOriginShowOneSeamlessPattern) {
         }
     DeleteObject(br);
     gdi::DestroySurface(s);
+}
+
+// Every pixel of a fill takes the pattern pixel of its place relative to the brush origin: a
+// pattern whose pixels all differ, colour and monochrome, through fills narrower and wider than
+// the pattern, at origins and left edges of every phase.
+TEST(Patterns, EachFilledPixelTakesItsOwnPatternPixel) {
+    HBITMAP colour = CreateBitmap(8, 8, 1, 32, nullptr);
+    {
+        HDC m = CreateCompatibleDC(0);
+        HGDIOBJ old = SelectObject(m, colour);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) SetPixel(m, x, y, RGB(x * 30, y * 30, 7));
+        SelectObject(m, old);
+        DeleteDC(m);
+    }
+    const uint8_t mono_bits[16] = {0x80, 0, 0x41, 0, 0x22, 0, 0x14, 0, 0x08, 0, 0x14, 0, 0x23, 0, 0xC1, 0};
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, mono_bits);
+    auto colour_at = [](int px, int py) -> uint32_t { return (px * 30 << 16) | (py * 30 << 8) | 7; };
+    auto mono_at = [&](int px, int py) -> uint32_t {  // set bits are white (the background), clear ones black
+        return (mono_bits[py * 2] >> (7 - px)) & 1 ? kWhite : 0;
+    };
+    struct Case {
+        HBITMAP bm;
+        std::function<uint32_t(int, int)> at;
+    } cases[] = {{colour, colour_at}, {mono, mono_at}};
+    for (const Case& c : cases)
+        for (int org : {0, 3, 5})
+            for (RECT r : {RECT{1, 1, 4, 3}, RECT{0, 0, 30, 12}, RECT{7, 2, 26, 11}}) {
+                Canvas cv(30, 12, 0x123456);
+                HBRUSH br = CreatePatternBrush(c.bm);
+                SetBrushOrg(cv.dc, org, org + 1);
+                FillRect(cv.dc, &r, br);
+                DeleteObject(br);
+                for (int y = 0; y < cv.h(); ++y)
+                    for (int x = 0; x < cv.w(); ++x) {
+                        bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                        uint32_t want = in ? c.at(((x - org) % 8 + 8) % 8, ((y - org - 1) % 8 + 8) % 8) : 0x123456;
+                        ASSERT_EQ(cv.at(x, y), want) << (c.bm == mono ? "mono" : "colour") << ", origin " << org
+                                                     << ", at " << x << "," << y;
+                    }
+            }
+    DeleteObject(colour);
+    DeleteObject(mono);
 }
 
 TEST(Patterns, PatBltRopsAndFrames) {
