@@ -12,7 +12,9 @@ protected:
     fs::path bin;
     std::string saved_bin;
 
-    // The runnable tree, less the SDL and CUPS modules.
+    // The runnable tree, less the SDL and CUPS modules. The test tree links most of its pieces
+    // to the runnable tree: the files themselves are taken, so that the programs, which look
+    // beside themselves for the layer's libraries and modules, find this tree's.
     void SetUp() override
     {
         Ostrel::SetUp();
@@ -23,10 +25,11 @@ protected:
             std::string name = e.path().filename().string();
             if (!e.is_regular_file() || name == "libwinsdl.so" || name == "libwincups.so")
                 continue;
+            fs::path file = fs::canonical(e.path());
             std::error_code ec;
-            fs::create_hard_link(e.path(), bin / name, ec);
+            fs::create_hard_link(file, bin / name, ec);
             if (ec)
-                fs::copy_file(e.path(), bin / name);
+                fs::copy_file(file, bin / name);
         }
         setenv("OST_BIN_DIR", bin.c_str(), 1);
     }
