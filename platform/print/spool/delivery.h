@@ -36,7 +36,8 @@ bool DestinationUsable(const Destination& dest, std::string* why, CancelFlag* ca
 // placed.
 DeliveryResult Deliver(const Destination& dest, const Output& out, CancelFlag* cancel = nullptr);
 
-// CUPS (cupsport.cpp).
+// CUPS, through its module (cupsloader.cpp): when the module cannot be loaded, the reason is
+// the error.
 bool CupsQueueUsable(const Destination& dest, std::string* why, CancelFlag* cancel);
 DeliveryResult SubmitToCups(const Destination& dest, const Output& out, CancelFlag* cancel);
 
