@@ -44,6 +44,19 @@ function(ost_layer_library name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
 endfunction()
 
+# A part of a layer's library in a module of its own, which that library loads when the part is
+# first used, so that the packages behind it are loaded only then. It lands beside the layer's
+# libraries, where the loader looks (kernel::LayerModuleEntry), and every program depends on it:
+# ost_layer_module(name SOURCES ... DEPS layer libraries ... [PACKAGES ...])
+function(ost_layer_module name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PACKAGES" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${OST_PUBLIC_INCLUDE} ${OST_LAYER_INCLUDE})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_PACKAGES})
+  target_link_options(${name} PRIVATE ${OST_NO_UNDEFINED})
+  add_dependencies(winmodules ${name})
+endfunction()
+
 # A program of the layer (two-part executable, started by `win` or from a shell):
 # ost_program(name SOURCES ... [DEPS ...])
 function(ost_program name)
@@ -69,10 +82,10 @@ endfunction()
 
 # A printer driver, built on the print layer's driver base, with the spooler's PRINTTOFILE dialog
 # and the given resource scripts of its own as its resources:
-# ost_driver(target FILENAME PDF.DRV SOURCES ... [RESOURCES script.rc ...])
+# ost_driver(target FILENAME PDF.DRV SOURCES ... [RESOURCES script.rc ...] [PACKAGES ...])
 function(ost_driver name)
-  cmake_parse_arguments(A "" "FILENAME" "SOURCES;RESOURCES" ${ARGN})
-  ost_module(${name} FILENAME ${A_FILENAME} SOURCES ${A_SOURCES} DEPS winprint)
+  cmake_parse_arguments(A "" "FILENAME" "SOURCES;RESOURCES;PACKAGES" ${ARGN})
+  ost_module(${name} FILENAME ${A_FILENAME} SOURCES ${A_SOURCES} DEPS winprint ${A_PACKAGES})
   ost_layer_code(${name})
   set(print ${CMAKE_SOURCE_DIR}/platform/print)
   set(text "#include <windows.h>\n#include \"${print}/driver/dialogs.h\"\n")
@@ -131,6 +144,7 @@ function(ost_test name)
                                            BUILD_RPATH "${OST_BIN_DIR}" ENABLE_EXPORTS ON)
   add_dependencies(${name} ost_test_tree)
   add_test(NAME ${name} COMMAND ${name})
+  add_dependencies(${name} winmodules)  # the layer as it runs, its modules too
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   libgtest-dev
-  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libdeflate-dev libcairo2-dev libcups2-dev
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev zlib1g-dev libdeflate-dev libcairo2-dev libcups2-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core xfonts-100dpi
   cups-daemon cups-client
   xvfb xdotool x11-utils openbox imagemagick

@@ -243,7 +243,12 @@ int Print(const std::string& driver, const std::string& file, const std::string&
     double ok = bench::Now();
     if (!client.Click(dlg, kOk)) return Fail("Ok was not pressed");
     JobEnd end = WaitForJobEnd(s, watch, *app, 1800);
-    close(watch);
+    // Closing an inotify descriptor waits for the kernel's grace period, often 10 ms and more: done
+    // while the program waits for its Cancel, that wait would count in the program's whole time.
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{watch};
     if (end.status != "delivered")
         return Fail("the job ended " + end.status + (end.message.empty() ? "" : ": " + end.message));
     bench::Usage u;

@@ -1,5 +1,6 @@
 // The desktop display: one borderless SDL window per native window showing its framebuffer,
 // desktop input translated for USER, pointer warping, clipboard and a beep through SDL audio.
+// Built as a module of its own (libwinsdl.so), which only a process on the desktop loads.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
@@ -416,8 +417,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Driver> MakeSdlDriver(std::string* why) {
-    auto fail = [why](std::string reason) -> std::unique_ptr<Driver> {
+}  // namespace display
+
+// The module's entry (sdlmodule.cpp loads it): the driver, or null with the reason in *why. The
+// loader has seen that the environment names a desktop.
+extern "C" display::Driver* ost_make_sdl_driver(std::string* why) {
+    using namespace display;
+    auto fail = [why](std::string reason) -> Driver* {
         if (why) *why = std::move(reason);
         return nullptr;
     };
@@ -425,8 +431,6 @@ std::unique_ptr<Driver> MakeSdlDriver(std::string* why) {
         const char* v = std::getenv(var);
         return v && *v;
     };
-    // No desktop to talk to: do not let SDL go looking for a console screen instead.
-    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) return fail("");
     // Only the desktop that the environment names: a named one that cannot be reached is an
     // error, not a reason to try the others (SDL_VIDEODRIVER, when set, still decides).
     SDL_SetHint(SDL_HINT_VIDEODRIVER, named("DISPLAY") ? "x11" : "wayland");
@@ -440,7 +444,5 @@ std::unique_ptr<Driver> MakeSdlDriver(std::string* why) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return fail(reason);
     }
-    return std::make_unique<SdlDriver>();
+    return new SdlDriver;
 }
-
-}  // namespace display

@@ -18,7 +18,15 @@ namespace gdi {
 
 struct Surface {
     int w = 0, h = 0;
-    std::vector<uint32_t> px;
+    // w*h pixels, unless the surface is still blank: a framebuffer is all white until it is first
+    // drawn on or read, and only then gets its pixels. Whatever reads or writes px makes them first.
+    mutable std::vector<uint32_t> px;
+    mutable bool blank = false;
+    void MakePixels() const {
+        if (!blank) return;
+        px.assign(static_cast<size_t>(w) * h, 0xFFFFFF);
+        blank = false;
+    }
     Rect dirty;
     bool mono = false;    // a 1-bit bitmap: pixels are only 0 or 0xFFFFFF
     POINT screen{0, 0};   // where pixel (0,0) lies on the screen; brush origins are screen points

@@ -4,13 +4,16 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
+#include "platform/gdi/fontconfig.h"
 #include "platform/gdi/raster.h"
 
 namespace gdi {
@@ -25,6 +28,36 @@ FT_Library Library() {
         return l;
     }();
     return lib;
+}
+
+// The whole of a gzip-compressed (or plain) file, or nothing when it cannot be read.
+std::vector<unsigned char> Inflate(const std::string& file) {
+    std::vector<unsigned char> out;
+    gzFile gz = gzopen(file.c_str(), "rb");
+    if (!gz) return out;
+    unsigned char buf[65536];
+    int n;
+    while ((n = gzread(gz, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+    if (n < 0) out.clear();
+    gzclose(gz);
+    return out;
+}
+
+// The bitmap faces come gzip-compressed. FreeType reads such a file through a stream that inflates
+// it again from its start at every backward seek, and the PCF reader seeks back and forth between
+// its tables: each file is inflated once instead, and its faces made from memory.
+FT_Error OpenBitmapFace(FT_Library lib, const std::string& file, FT_Face* face) {
+    static std::mutex lock;
+    static auto* inflated = new std::map<std::string, std::vector<unsigned char>>;  // faces read from them: kept
+    const std::vector<unsigned char>* data;
+    {
+        std::lock_guard hold(lock);
+        auto it = inflated->find(file);
+        if (it == inflated->end()) it = inflated->emplace(file, Inflate(file)).first;
+        data = &it->second;
+    }
+    if (data->empty()) return FT_New_Face(lib, file.c_str(), 0, face);  // FreeType's own reading, and its error
+    return FT_New_Memory_Face(lib, data->data(), static_cast<FT_Long>(data->size()), 0, face);
 }
 
 std::string Lower(std::string s) {
@@ -189,7 +222,7 @@ bool MatchScalable(const std::string& family, bool bold, bool italic, std::strin
                    std::string& matched) {
     static std::mutex m;
     std::lock_guard lock(m);
-    static FcConfig* config = FcInitLoadConfigAndFonts();
+    FcConfig* config = FontConfig();
     if (!config) return false;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -238,7 +271,7 @@ std::shared_ptr<ScreenFont> Realize(const LOGFONT& lf0) {
     if (system_face && (lf.lfHeight == 0 || (height >= 14 && height <= 18) || (height <= -13 && height >= -15))) {
         std::string file = std::string(kBitmapDir) + (italic ? "helvBO10.pcf.gz" : "helvB10.pcf.gz");
         FT_Face f = nullptr;
-        if (FT_New_Face(lib, file.c_str(), 0, &f) == 0) {
+        if (OpenBitmapFace(lib, file, &f) == 0) {
             if (f->num_fixed_sizes > 0) FT_Select_Size(f, 0);
             int em = f->num_fixed_sizes > 0 ? static_cast<int>((f->available_sizes[0].y_ppem + 32) >> 6) : 13;
             return std::make_shared<FtFont>(f, true, lf, "System", Family::Sans, em);
@@ -248,7 +281,7 @@ std::shared_ptr<ScreenFont> Realize(const LOGFONT& lf0) {
     if (sans_bitmap && ((height < 0 && -height >= 10 && -height <= 12) || (height > 0 && height >= 11 && height <= 13))) {
         std::string file = std::string(kBitmapDir) + "helv" + (bold ? "B" : "") + (italic ? "O" : (bold ? "" : "R")) + "08.pcf.gz";
         FT_Face f = nullptr;
-        if (FT_New_Face(lib, file.c_str(), 0, &f) == 0) {
+        if (OpenBitmapFace(lib, file, &f) == 0) {
             if (f->num_fixed_sizes > 0) FT_Select_Size(f, 0);
             int em = f->num_fixed_sizes > 0 ? static_cast<int>((f->available_sizes[0].y_ppem + 32) >> 6) : 11;
             return std::make_shared<FtFont>(f, true, lf, face.empty() ? std::string("System") : (alias ? alias->name : face),

@@ -29,6 +29,7 @@ bool WriteSurfacePng(const Surface* s, const char* path) {
     png_set_IHDR(png, info, s->w, s->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    s->MakePixels();
     for (int y = 0; y < s->h; ++y) {
         const uint32_t* src = s->px.data() + static_cast<size_t>(y) * s->w;
         for (int x = 0; x < s->w; ++x) {

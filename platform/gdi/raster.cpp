@@ -109,6 +109,13 @@ void FillSurfaceRect(Target& t, const Rect& r, const Paint& p, uint8_t rop) {
                 std::fill(row + a.left, row + a.right, p.solid);
                 continue;
             }
+            if (rop == 0xF0 && !p.null) {  // a pattern row repeats every pattern width: copy it along
+                int n = a.right - a.left, period = std::min(p.pat->w, n);
+                uint32_t* d = row + a.left;
+                for (int i = 0; i < period; ++i) d[i] = p.At(a.left + i, y);
+                for (int i = period; i < n; ++i) d[i] = d[i - period];
+                continue;
+            }
             for (int x = a.left; x < a.right; ++x) row[x] = Rop3(rop, p.null ? 0 : p.At(x, y), 0, row[x]);
         }
         MarkDirtyRect(t.s, a);

@@ -74,6 +74,7 @@ bool RasterDevice::Blt(const DrawState& st, POINT d0, POINT d1, const BltSource&
     if (dst_box.Empty()) return true;
     std::unique_ptr<Surface> copy;
     const Surface* from = src.pixels.surface;
+    from->MakePixels();
     if (from == dt.s) {
         copy = std::make_unique<Surface>(*from);
         from = copy.get();

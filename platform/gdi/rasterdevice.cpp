@@ -59,7 +59,9 @@ bool RasterDevice::TargetFor(const DrawState& st, Target& t) {
         for (const Rect& r : *st.region)
             if (Rect a = r.Intersect(area); !a.Empty()) add(a);
     }
-    return !t.clip.empty();
+    if (t.clip.empty()) return false;
+    t.s->MakePixels();
+    return true;
 }
 
 std::shared_ptr<DeviceFont> RasterDevice::RealizeFont(const LOGFONT& request) { return RealizeScreenFont(request); }

@@ -9,8 +9,9 @@ static int g_screen_w = 1024, g_screen_h = 768;
 
 Surface* CreateSurface(int width, int height) {
     auto* s = new Surface;
-    ResizeSurface(s, width, height);
-    s->dirty = {};
+    s->w = std::max(width, 0);
+    s->h = std::max(height, 0);
+    s->blank = true;
     return s;
 }
 
@@ -19,6 +20,12 @@ void DestroySurface(Surface* s) { delete s; }
 void ResizeSurface(Surface* s, int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
+    if (s->blank) {  // white it was, white it stays
+        s->w = width;
+        s->h = height;
+        s->dirty = s->dirty.Intersect({0, 0, width, height});
+        return;
+    }
     std::vector<uint32_t> px(static_cast<size_t>(width) * height, 0xFFFFFF);
     int cw = std::min(width, s->w), ch = std::min(height, s->h);
     for (int y = 0; y < ch; ++y)
@@ -31,8 +38,14 @@ void ResizeSurface(Surface* s, int width, int height) {
 
 int SurfaceWidth(const Surface* s) { return s->w; }
 int SurfaceHeight(const Surface* s) { return s->h; }
-uint32_t* SurfacePixels(Surface* s) { return s->px.data(); }
-const uint32_t* SurfacePixels(const Surface* s) { return s->px.data(); }
+uint32_t* SurfacePixels(Surface* s) {
+    s->MakePixels();
+    return s->px.data();
+}
+const uint32_t* SurfacePixels(const Surface* s) {
+    s->MakePixels();
+    return s->px.data();
+}
 
 RECT TakeDirtyRect(Surface* s) {
     RECT r = s->dirty;

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <type_traits>
 
 namespace kernel {
 namespace {
@@ -19,15 +20,19 @@ struct Slot {
 struct Table {
     std::mutex mutex;
     std::array<Slot, 65536> slots{};
-    // Allocation walks forward and wraps, so a freed value is not handed out again at once.
-    uint32_t next = kFirstHandle;
+    // Allocation walks forward and wraps, so a freed value is not handed out again at once: the
+    // next value tried is kFirstHandle + skip (all zero at start, see below).
+    uint32_t skip = 0;
     std::array<int, 16> live{};
 };
 
-Table& table() {
-    static Table* t = new Table;  // never destroyed: handles may be released during exit
-    return *t;
-}
+// All zero at start, so it lives in zero-filled static storage: its megabyte is mapped page by
+// page as handles come into use, not cleared (or read from the file) at start. Nothing runs to destroy it, so handles may still be
+// released during exit.
+constinit Table g_table;
+static_assert(std::is_trivially_destructible_v<Table>);
+
+Table& table() { return g_table; }
 
 }  // namespace
 
@@ -35,8 +40,8 @@ uint16_t AllocHandle(HandleKind kind, void* object) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
     for (uint32_t tries = 0; tries < 65536 - kFirstHandle; ++tries) {
-        uint32_t h = t.next;
-        t.next = (t.next + 1 >= 65536) ? kFirstHandle : t.next + 1;
+        uint32_t h = kFirstHandle + t.skip;
+        t.skip = h + 1 >= 65536 ? 0 : t.skip + 1;
         Slot& s = t.slots[h];
         if (s.kind.load(std::memory_order_relaxed) == HandleKind::Free) {
             s.object.store(object, std::memory_order_relaxed);

@@ -1,5 +1,5 @@
-// Small kernel services for other layers: the beep handler, procedure instance bookkeeping, and
-// the layer's directories.
+// Small kernel services for other layers: the beep handler, procedure instance bookkeeping, the
+// layer's directories and its own modules.
 #pragma once
 
 #include <functional>
@@ -21,5 +21,10 @@ bool IsProcInstance(FARPROC proc);
 std::string SystemDirectory();
 // The directory of the running program's executable.
 std::string ProgramDirectory();
+
+// The function `entry` of the layer's module `file`, found in the directory of the library that
+// holds `beside` and loaded on first use, for the rest of the process. Null when the module
+// cannot be loaded or lacks the entry, with the loader's reason in *why.
+void* LayerModuleEntry(const char* file, const char* entry, const void* beside, std::string* why);
 
 }  // namespace kernel

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display/settings.h"
+#include "platform/gdi/fontconfig.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/resources.h"
 #include "platform/session/programpath.h"
@@ -50,6 +51,9 @@ int RunProgram(int argc, char** argv, WinMainProc win_main, DosMainProc dos_main
     const char* in_session = std::getenv("WIN_SESSION");
     if (!(in_session && *in_session) && dos_main) return dos_main(argc, argv);
 
+    // Its windows' fonts, a printer's among them, need fontconfig's configuration, which takes
+    // milliseconds to read: it is read beside the rest of the start-up.
+    gdi::StartReadingFontConfig();
     GetCurrentTask();
     HINSTANCE inst = kernel::MainInstance();
     user::InitTask();

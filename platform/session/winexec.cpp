@@ -78,44 +78,56 @@ pid_t spawn(const std::string& path, const std::string& args, UINT show) {
     if (!arg1.empty()) argv.push_back(arg1.data());
     argv.push_back(nullptr);
 
-    int pipefd[2];
-    if (pipe2(pipefd, O_CLOEXEC) != 0) return -errno;
+    // Two pipes: the child's word (the grandchild's pid, or why it could not fork) and the
+    // grandchild's (why its exec failed; it closes without a word when the exec succeeds). On one
+    // pipe a failed exec could write before the child, and its error be read as the pid.
+    int pid_pipe[2], exec_pipe[2];
+    if (pipe2(pid_pipe, O_CLOEXEC) != 0) return -errno;
+    if (pipe2(exec_pipe, O_CLOEXEC) != 0) {
+        int err = errno;
+        close(pid_pipe[0]);
+        close(pid_pipe[1]);
+        return -err;
+    }
     pid_t child = fork();
     if (child < 0) {
         int err = errno;
-        close(pipefd[0]);
-        close(pipefd[1]);
+        for (int fd : {pid_pipe[0], pid_pipe[1], exec_pipe[0], exec_pipe[1]}) close(fd);
         return -err;
     }
     if (child == 0) {
-        close(pipefd[0]);
+        close(pid_pipe[0]);
+        close(exec_pipe[0]);
         pid_t grand = fork();
         if (grand == 0) {
+            close(pid_pipe[1]);
             execve(argv[0], argv.data(), envp.data());
             int err = errno;
-            ssize_t w = write(pipefd[1], &err, sizeof err);
+            ssize_t w = write(exec_pipe[1], &err, sizeof err);
             (void)w;
             _exit(127);
         }
         int msg[2] = {static_cast<int>(grand), grand < 0 ? errno : 0};
-        ssize_t w = write(pipefd[1], msg, sizeof msg);
+        close(exec_pipe[1]);
+        ssize_t w = write(pid_pipe[1], msg, sizeof msg);
         (void)w;
         _exit(0);
     }
-    close(pipefd[1]);
+    close(pid_pipe[1]);
+    close(exec_pipe[1]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     int msg[2] = {0, 0};
     pid_t result;
-    if (!read_full(pipefd[0], msg, sizeof msg)) result = -ECHILD;
+    if (!read_full(pid_pipe[0], msg, sizeof msg)) result = -ECHILD;
     else if (msg[0] < 0) result = -msg[1];
     else {
         int exec_err = 0;
-        // the pipe closes without a word when the exec succeeded
-        result = read_full(pipefd[0], &exec_err, sizeof exec_err) ? -exec_err : msg[0];
+        result = read_full(exec_pipe[0], &exec_err, sizeof exec_err) ? -exec_err : msg[0];
     }
-    close(pipefd[0]);
+    close(pid_pipe[0]);
+    close(exec_pipe[0]);
     return result;
 }
 

@@ -1,7 +1,9 @@
 // System colours: the 20 indices with the Windows 3.x default scheme, WIN.INI [colors], SetSysColors.
 #include <array>
 #include <cstdio>
+#include <string>
 
+#include "platform/kernel/profile.h"
 #include "platform/user/wnd.h"
 #include "win/kernel.h"
 
@@ -37,11 +39,14 @@ void DropBrush(int i) {
 }  // namespace
 
 void LoadColorsFromProfile() {
+    // one reading of WIN.INI for all of them
+    std::string text = kernel::profile::CurrentText();
     for (int i = 0; i < kCount; ++i) {
-        char buf[64];
-        if (GetProfileString("colors", kNames[i], "", buf, sizeof buf) <= 0) continue;
+        auto value = kernel::profile::FindValue(text, "colors", kNames[i]);
+        if (!value || value->empty()) continue;
+        std::string buf = value->substr(0, 63);  // what a 64-byte GetProfileString buffer holds
         int r, g, b;
-        if (std::sscanf(buf, "%d %d %d", &r, &g, &b) != 3) continue;
+        if (std::sscanf(buf.c_str(), "%d %d %d", &r, &g, &b) != 3) continue;
         if (r < 0 || g < 0 || b < 0 || r > 255 || g > 255 || b > 255) continue;
         SystemColors().value[static_cast<size_t>(i)] = RGB(r, g, b);
         DropBrush(i);

@@ -26,7 +26,7 @@ const Names kCommands = {"ostrel", "ostrel-win", "ostrel-control", "ostrel-print
 const Names kRunnable = {"win",         "WIN",        "ostrel",         "control.exe",    "printman",
                          "PDF.DRV",     "PSCRIPT.DRV", "TTY.DRV",       "PNGPRN.DRV",     "PELLUM.DLL",
                          "libwinkernel.so", "libwingdi.so", "libwindisplay.so", "libwinuser.so", "libwinsession.so",
-                         "libwinprint.so"};
+                         "libwinprint.so", "libwinsdl.so", "libwincups.so"};
 // What only tests and benchmarks run.
 const Names kTestPieces = {"RECORD.DRV", "TESTPRN.DRV", "TESTMOD.DLL", "CTLSETUP.DRV", "CTLOLD.DRV", "demo",
                            "sessprobe",  "sesshandoff", "printprobe",  "kernel_alloc_probe", "benchtime", "samedoc",
@@ -200,6 +200,20 @@ TEST_F(Install, EachCommandAnswersUnderItsOwnName) {
         EXPECT_EQ(r.status, 0) << c;
         EXPECT_EQ(r.output.rfind("usage: " + c + " ", 0), 0u) << r.output;
     }
+}
+
+// The desktop's display driver is a module of its own, loaded only when a desktop is asked for:
+// the installed one is found and loaded, and its own reason for an X display that is not there is
+// what the user reads (not that the driver cannot be loaded).
+TEST_F(Install, TheInstalledDisplayDriverModuleLoads) {
+    fs::path run = root / "display-run";
+    fs::create_directories(run);
+    chmod(run.c_str(), 0700);
+    Outcome r = Shell("env -u WIN_DISPLAY -u WAYLAND_DISPLAY -u WIN_AUTOMATION DISPLAY=:59 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" +
+                      Quoted(run.string()) + " " + Quoted((prefix / "bin/ostrel").string()));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("no desktop can be opened on DISPLAY=:59: "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("cannot be loaded"), std::string::npos) << r.output;
 }
 
 TEST_F(Install, DesktopEntryOpensTextFilesWithTheProgramsIcon) {

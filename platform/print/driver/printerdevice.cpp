@@ -349,6 +349,9 @@ int PrinterDevice::DeliverSpooled(HDC hdc) {
         std::string note = r.note.empty() ? "" : job_->document + " (port " + port_ + ") was sent, but " + r.note + ".";
         job_->state = "delivered";
         job_->delivered = r.where;
+        // Here, not in the delivery's work: work left to finish on its own may end after a later
+        // job has taken the same spool names.
+        for (const std::string& p : job_->spool) unlink(p.c_str());
         job_->spool.clear();
         if (dest_.kind == Destination::Kind::Dir || dest_.kind == Destination::Kind::File) {
             for (size_t from = 0; from < r.where.size();) {

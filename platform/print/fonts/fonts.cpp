@@ -16,6 +16,7 @@
 #include <tuple>
 #include <strings.h>
 
+#include "platform/gdi/fontconfig.h"
 #include "platform/kernel/codepage.h"
 
 namespace print {
@@ -74,16 +75,18 @@ struct Match {
 };
 
 bool MatchFont(const std::string& family, bool want_fixed, int weight, bool italic, Match* m) {
+    FcConfig* config = gdi::FontConfig();
+    if (!config) return false;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (want_fixed) FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
     FcPatternAddInteger(pat, FC_WEIGHT, weight >= FW_SEMIBOLD ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
-    FcPattern* found = FcFontMatch(nullptr, pat, &res);
+    FcPattern* found = FcFontMatch(config, pat, &res);
     FcPatternDestroy(pat);
     if (!found) return false;
     FcChar8* file = nullptr;
@@ -146,10 +149,12 @@ std::vector<Char> DecodeText(std::string_view text) {
 const std::vector<FaceInfo>& ScalableFaces() {
     static std::vector<FaceInfo> faces = [] {
         std::vector<FaceInfo> list;
+        FcConfig* config = gdi::FontConfig();
+        if (!config) return list;
         FcPattern* pat = FcPatternCreate();
         FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
         FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
-        FcFontSet* set = FcFontList(nullptr, pat, os);
+        FcFontSet* set = FcFontList(config, pat, os);
         std::map<std::string, FaceInfo> byname;
         if (set) {
             for (int i = 0; i < set->nfont; ++i) {

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/print/spool/cupsclient.h"
 #include "platform/print/spool/cupsserver.h"
-#include "platform/print/spool/delivery.h"
 
-namespace print {
+namespace print::cups {
 namespace {
 
 std::string Describe(const std::string& queue) { return queue.empty() ? "the default CUPS printer" : "the CUPS queue " + queue; }
@@ -102,7 +102,7 @@ bool SendFile(CupsServer& server, const std::string& path, const std::string& qu
 
 }  // namespace
 
-bool CupsQueueUsable(const Destination& dest, std::string* why, CancelFlag* cancel) {
+bool QueueUsable(const Destination& dest, std::string* why, CancelFlag* cancel) {
     CupsServer server(dest.retry_seconds, cancel);
     Queue q;
     if (!FindQueue(server, dest.queue, &q, why)) return false;
@@ -114,7 +114,7 @@ bool CupsQueueUsable(const Destination& dest, std::string* why, CancelFlag* canc
     return true;
 }
 
-DeliveryResult SubmitToCups(const Destination& dest, const Output& out, CancelFlag* cancel) {
+DeliveryResult Submit(const Destination& dest, const Output& out, CancelFlag* cancel) {
     DeliveryResult r;
     CupsServer server(dest.retry_seconds, cancel);
     Queue q;
@@ -177,4 +177,4 @@ DeliveryResult SubmitToCups(const Destination& dest, const Output& out, CancelFl
     return r;
 }
 
-}  // namespace print
+}  // namespace print::cups

@@ -1,12 +1,12 @@
 // The queues the CUPS server reports, for the Control Panel to offer as printers.
-#include "platform/print/spool/cupsqueues.h"
+#include "platform/print/spool/cupsclient.h"
 
 #include <cups/cups.h>
 #include <windows.h>
 
 #include "platform/print/spool/cupsserver.h"
 
-namespace print {
+namespace print::cups {
 namespace {
 
 // How long the server may leave the question unanswered: the system's transmission retry.
@@ -17,7 +17,7 @@ int RetrySeconds() {
 
 }  // namespace
 
-std::vector<std::string> CupsQueues(std::string* error) {
+std::vector<std::string> Queues(std::string* error) {
     error->clear();
     std::string server = cupsServer();
     CupsServer connection(RetrySeconds());
@@ -38,4 +38,4 @@ std::vector<std::string> CupsQueues(std::string* error) {
     return out;
 }
 
-}  // namespace print
+}  // namespace print::cups

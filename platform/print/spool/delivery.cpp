@@ -375,9 +375,6 @@ DeliveryResult Deliver(const Destination& dest, const Output& out, CancelFlag* c
             r.error = "the port names no destination";
             break;
     }
-    if (r.ok) {
-        for (const std::string& p : out.parts) unlink(p.c_str());
-    }
     return r;
 }
 

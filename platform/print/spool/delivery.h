@@ -31,12 +31,12 @@ struct DeliveryResult {
 // jobs. Each may wait (a slow folder, a silent server); `cancel` ends the wait.
 bool DestinationUsable(const Destination& dest, std::string* why, CancelFlag* cancel = nullptr);
 // Delivers the parts. A document never shows under its final name before it is whole and on
-// disk: it is written under a temporary name in the target folder, flushed, then renamed. Spool
-// files are removed only after a successful delivery. `cancel` stops it before the document is
-// placed.
+// disk: it is written under a temporary name in the target folder, flushed, then renamed. The
+// spool files are left for the caller to remove. `cancel` stops it before the document is placed.
 DeliveryResult Deliver(const Destination& dest, const Output& out, CancelFlag* cancel = nullptr);
 
-// CUPS (cupsport.cpp).
+// CUPS, through its module (cupsloader.cpp): when the module cannot be loaded, the reason is
+// the error.
 bool CupsQueueUsable(const Destination& dest, std::string* why, CancelFlag* cancel);
 DeliveryResult SubmitToCups(const Destination& dest, const Output& out, CancelFlag* cancel);
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -52,6 +53,49 @@ TEST(Patterns, TwoWindowsWithTheSameBrushOriginShowOneSeamlessPattern) {
         }
     DeleteObject(br);
     gdi::DestroySurface(s);
+}
+
+// Every pixel of a fill takes the pattern pixel of its place relative to the brush origin: a
+// pattern whose pixels all differ, colour and monochrome, through fills narrower and wider than
+// the pattern, at origins and left edges of every phase.
+TEST(Patterns, EachFilledPixelTakesItsOwnPatternPixel) {
+    HBITMAP colour = CreateBitmap(8, 8, 1, 32, nullptr);
+    {
+        HDC m = CreateCompatibleDC(0);
+        HGDIOBJ old = SelectObject(m, colour);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) SetPixel(m, x, y, RGB(x * 30, y * 30, 7));
+        SelectObject(m, old);
+        DeleteDC(m);
+    }
+    const uint8_t mono_bits[16] = {0x80, 0, 0x41, 0, 0x22, 0, 0x14, 0, 0x08, 0, 0x14, 0, 0x23, 0, 0xC1, 0};
+    HBITMAP mono = CreateBitmap(8, 8, 1, 1, mono_bits);
+    auto colour_at = [](int px, int py) -> uint32_t { return (px * 30 << 16) | (py * 30 << 8) | 7; };
+    auto mono_at = [&](int px, int py) -> uint32_t {  // set bits are white (the background), clear ones black
+        return (mono_bits[py * 2] >> (7 - px)) & 1 ? kWhite : 0;
+    };
+    struct Case {
+        HBITMAP bm;
+        std::function<uint32_t(int, int)> at;
+    } cases[] = {{colour, colour_at}, {mono, mono_at}};
+    for (const Case& c : cases)
+        for (int org : {0, 3, 5})
+            for (RECT r : {RECT{1, 1, 4, 3}, RECT{0, 0, 30, 12}, RECT{7, 2, 26, 11}}) {
+                Canvas cv(30, 12, 0x123456);
+                HBRUSH br = CreatePatternBrush(c.bm);
+                SetBrushOrg(cv.dc, org, org + 1);
+                FillRect(cv.dc, &r, br);
+                DeleteObject(br);
+                for (int y = 0; y < cv.h(); ++y)
+                    for (int x = 0; x < cv.w(); ++x) {
+                        bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                        uint32_t want = in ? c.at(((x - org) % 8 + 8) % 8, ((y - org - 1) % 8 + 8) % 8) : 0x123456;
+                        ASSERT_EQ(cv.at(x, y), want) << (c.bm == mono ? "mono" : "colour") << ", origin " << org
+                                                     << ", at " << x << "," << y;
+                    }
+            }
+    DeleteObject(colour);
+    DeleteObject(mono);
 }
 
 TEST(Patterns, PatBltRopsAndFrames) {
@@ -261,6 +305,63 @@ TEST(Surface, DrawingGrowsTheDirtyRectangle) {
     gdi::ResizeSurface(c.s, 30, 10);
     EXPECT_EQ(c.at(2, 3), 0u);  // kept where old and new overlap
     EXPECT_EQ(c.w(), 30);
+}
+
+// A framebuffer gets its pixels only when first drawn on or read: until then it is white to every
+// reader, also after a resize, and a drawing on it leaves the rest white.
+TEST(Surface, AFramebufferNeverDrawnOnIsWhiteToEveryReader) {
+    auto path = std::filesystem::temp_directory_path() / ("gdi_blank_" + std::to_string(getpid()) + ".png");
+    struct Reader {
+        const char* name;
+        // The surface's pixels as the reader sees them, row-major.
+        std::vector<uint32_t> (*read)(gdi::Surface* s, HDC dc, const std::filesystem::path& png);
+    } readers[] = {
+        {"pixels", [](gdi::Surface* s, HDC, const std::filesystem::path&) {
+             const uint32_t* p = gdi::SurfacePixels(s);
+             return std::vector<uint32_t>(p, p + gdi::SurfaceWidth(s) * gdi::SurfaceHeight(s));
+         }},
+        {"GetPixel", [](gdi::Surface* s, HDC dc, const std::filesystem::path&) {
+             std::vector<uint32_t> out;
+             for (int y = 0; y < gdi::SurfaceHeight(s); ++y)
+                 for (int x = 0; x < gdi::SurfaceWidth(s); ++x) {
+                     COLORREF c = GetPixel(dc, x, y);
+                     out.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+                 }
+             return out;
+         }},
+        {"BitBlt", [](gdi::Surface* s, HDC dc, const std::filesystem::path&) {
+             Canvas to(gdi::SurfaceWidth(s), gdi::SurfaceHeight(s), 0);
+             BitBlt(to.dc, 0, 0, to.w(), to.h(), dc, 0, 0, SRCCOPY);
+             const uint32_t* p = gdi::SurfacePixels(to.s);
+             return std::vector<uint32_t>(p, p + to.w() * to.h());
+         }},
+        {"capture", [](gdi::Surface* s, HDC, const std::filesystem::path& png) {
+             std::vector<uint32_t> out;
+             png_image img{};
+             img.version = PNG_IMAGE_VERSION;
+             if (!gdi::WriteSurfacePng(s, png.c_str()) || !png_image_begin_read_from_file(&img, png.c_str())) return out;
+             img.format = PNG_FORMAT_RGB;
+             std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
+             if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return out;
+             for (size_t i = 0; i + 2 < buf.size(); i += 3) out.push_back((buf[i] << 16) | (buf[i + 1] << 8) | buf[i + 2]);
+             return out;
+         }},
+    };
+    for (const Reader& r : readers)
+        for (bool resized : {false, true})
+            for (bool drawn : {false, true}) {
+                gdi::Surface* s = gdi::CreateSurface(6, 4);
+                if (resized) gdi::ResizeSurface(s, 9, 5);
+                int w = gdi::SurfaceWidth(s), h = gdi::SurfaceHeight(s);
+                HDC dc = gdi::CreateSurfaceDC(s, {0, 0}, RECT{0, 0, w, h});
+                if (drawn) SetPixel(dc, 1, 2, RGB(0, 0, 0));
+                std::vector<uint32_t> want(static_cast<size_t>(w) * h, kWhite);
+                if (drawn) want[2 * w + 1] = 0;
+                EXPECT_EQ(r.read(s, dc, path), want) << r.name << (resized ? ", resized" : "") << (drawn ? ", drawn" : "");
+                gdi::DeleteSurfaceDC(dc);
+                gdi::DestroySurface(s);
+            }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
