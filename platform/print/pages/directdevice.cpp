@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/kernel/bytescan.h"
 #include "platform/kernel/codepage.h"
 #include "platform/print/pages/pagesyntax.h"
 
@@ -60,6 +61,7 @@ void DirectDevice::OpenPage() {
     color_known_ = false;
     if (ink_.empty()) ink_.assign(static_cast<size_t>(paper_.y / kBand + 2), Band{});
     ++ink_page_;
+    ink_pending_.clear();
 }
 
 namespace {
@@ -73,6 +75,10 @@ size_t BandOf(double y, size_t bands) {
 
 void DirectDevice::MarkInk(double left, double top, double right, double bottom) {
     if (ink_.empty() || !(right > left) || !(bottom > top)) return;
+    ink_pending_.push_back({left, top, right, bottom});
+}
+
+void DirectDevice::PlaceInk(double left, double top, double right, double bottom) {
     auto merge = [](Box& a, const Box& r) {
         a.left = std::min(a.left, r.left), a.top = std::min(a.top, r.top);
         a.right = std::max(a.right, r.right), a.bottom = std::max(a.bottom, r.bottom);
@@ -96,8 +102,11 @@ void DirectDevice::MarkInk(double left, double top, double right, double bottom)
     }
 }
 
-bool DirectDevice::Bare(double left, double top, double right, double bottom) const {
+bool DirectDevice::Bare(double left, double top, double right, double bottom) {
     if (ink_.empty()) return false;
+    // The marks placed in the order they came, as if each had been placed at once.
+    for (const Box& b : ink_pending_) PlaceInk(b.left, b.top, b.right, b.bottom);
+    ink_pending_.clear();
     for (size_t b = BandOf(top, ink_.size()), e = BandOf(bottom, ink_.size()); b <= e; ++b) {
         const Band& k = ink_[b];
         if (k.page != ink_page_) continue;
@@ -205,9 +214,8 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     // measured only when a fill needs it, and its ink box comes from bounds of the font's own.
     glyphs_.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size(), printable = 0;
-    while (printable < n && static_cast<unsigned>(bytes[printable] - 0x20) < 0x5F) ++printable;
-    bool ascii = printable == n;
+    size_t n = text.size();
+    bool ascii = kernel::PrintablePrefix(bytes, n) == n;
     double advance = -1;
     double k = font->em() / doc.upem, kx = k * font->xscale();
     double ink_left = 0, ink_right = 0, ink_top = 0, ink_bottom = 0;

@@ -10,36 +10,45 @@
 
 namespace print::syntax {
 
+// The writers below put a number at p, which has room for kNumberRoom characters, and return
+// its end; the hot paths write into a page this way without a call per piece.
+constexpr size_t kNumberRoom = 32;
+
+inline char* Int(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+
 inline void Int(std::string& out, long long v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    char buf[kNumberRoom];
+    out.append(buf, Int(buf, v));
 }
 
 // A real with at most `decimals` places (up to 9) and no trailing zeros: 12.5, 0.24, -3.
-inline void Real(std::string& out, double v, int decimals = 3) {
+inline char* Real(char* p, double v, int decimals = 3) {
     if (!std::isfinite(v) || std::fabs(v) > 1e12) v = 0;
-    if (v == static_cast<double>(static_cast<long long>(v))) {  // most coordinates are whole
-        Int(out, static_cast<long long>(v));
-        return;
-    }
+    if (v == static_cast<double>(static_cast<long long>(v)))  // most coordinates are whole
+        return Int(p, static_cast<long long>(v));
     static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
     long long scale = kPowers[decimals];
     long long n = std::llround(v * static_cast<double>(scale));
     if (n < 0) {
-        out += '-';
+        *p++ = '-';
         n = -n;
     }
     long long whole = n / scale, frac = n % scale;
-    Int(out, whole);
-    if (!frac) return;
+    p = Int(p, whole);
+    if (!frac) return p;
     char digits[16];
     int k = decimals;
     for (int i = decimals - 1; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
     while (k > 0 && digits[k - 1] == '0') --k;
-    out += '.';
-    out.append(digits, static_cast<size_t>(k));
+    *p++ = '.';
+    for (int i = 0; i < k; ++i) *p++ = digits[i];
+    return p;
+}
+
+inline void Real(std::string& out, double v, int decimals = 3) {
+    char buf[kNumberRoom];
+    out.append(buf, Real(buf, v, decimals));
 }
 
 // A literal string, parentheses included: ( ) and \ escaped, control characters and bytes above
