@@ -18,6 +18,11 @@ inline size_t AsciiPrefix(const unsigned char* s, size_t n) {
         int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
         if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
+    if (i < n && n >= 16) {
+        // The last sixteen bytes, overlapping those already looked at, which hold no hit.
+        int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+        return mask ? n - 16 + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) : n;
+    }
 #endif
     while (i < n && s[i] < 0x80) ++i;
     return i;
@@ -29,10 +34,15 @@ inline size_t PrintablePrefix(const unsigned char* s, size_t n) {
 #if defined(__SSE2__)
     // Signed compares: bytes of 0x80 and more are negative, so they fall below 0x20 too.
     const __m128i low = _mm_set1_epi8(0x20), high = _mm_set1_epi8(0x7E);
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i out = _mm_or_si128(_mm_cmpgt_epi8(v, high), _mm_cmplt_epi8(v, low));
-        if (int mask = _mm_movemask_epi8(out)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    auto outside = [&](const unsigned char* at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(v, high), _mm_cmplt_epi8(v, low)));
+    };
+    for (; i + 16 <= n; i += 16)
+        if (int mask = outside(s + i)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (i < n && n >= 16) {
+        int mask = outside(s + n - 16);
+        return mask ? n - 16 + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) : n;
     }
 #endif
     while (i < n && static_cast<unsigned>(s[i] - 0x20) < 0x5F) ++i;
@@ -45,11 +55,13 @@ inline bool HasAnyOf3(const unsigned char* s, size_t n, unsigned char a, unsigne
 #if defined(__SSE2__)
     const __m128i va = _mm_set1_epi8(static_cast<char>(a)), vb = _mm_set1_epi8(static_cast<char>(b)),
                   vc = _mm_set1_epi8(static_cast<char>(c));
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc));
-        if (_mm_movemask_epi8(hit)) return true;
-    }
+    auto any = [&](const unsigned char* at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)), _mm_cmpeq_epi8(v, vc)));
+    };
+    for (; i + 16 <= n; i += 16)
+        if (any(s + i)) return true;
+    if (i < n && n >= 16) return any(s + n - 16) != 0;
 #endif
     for (; i < n; ++i)
         if (s[i] == a || s[i] == b || s[i] == c) return true;

@@ -212,9 +212,12 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     // Glyphs, the run's width as GetTextExtent measures it, and the box around its ink (font
     // units from the run's start, y up). A printable ASCII run is the common case: its width is
     // measured only when a fill needs it, and its ink box comes from bounds of the font's own.
-    glyphs_.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
+    // Room for a glyph a byte, filled in place.
+    if (glyphs_.size() < n) glyphs_.resize(n);
+    TextRun::Glyph* glyph = glyphs_.data();
+    size_t count = 0;
     bool ascii = kernel::PrintablePrefix(bytes, n) == n;
     double advance = -1;
     double k = font->em() / doc.upem, kx = k * font->xscale();
@@ -229,7 +232,7 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
             advance = 0;
             for (size_t i = 0; i < n; ++i) {
                 advance += font->AsciiAdvance(bytes[i]);
-                glyphs_.push_back({font->AsciiGlyph(bytes[i]), bytes[i]});
+                glyph[count++] = {font->AsciiGlyph(bytes[i]), bytes[i]};
             }
         }
         // Ink reaches no further left than the first glyph's, or the leftmost any glyph has from
@@ -259,7 +262,7 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
                 ink_bottom = std::min<double>(ink_bottom, box.ymin);
             }
             advance += adv;
-            glyphs_.push_back({gid, code});
+            glyph[count++] = {gid, code};
             i += len ? len : 1;
         }
     }
@@ -285,8 +288,8 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     run.em = font->em();
     run.xscale = font->xscale();
     run.slant = font->synthetic_italic() ? kSlant : 0;
-    run.glyphs = glyphs_.data();
-    run.count = glyphs_.size();
+    run.glyphs = glyph;
+    run.count = count;
     if (ascii) run.ascii = text;
     writer_->Text(page_, run);
     if (font->synthetic_bold()) {

@@ -56,26 +56,33 @@ inline void Real(std::string& out, double v, int decimals = 3) {
 // (backslash, line end: no part of the string) before it grows past that many characters; a line
 // so begun never starts with % (the text "%%Page: " there would read as a page comment).
 inline void Literal(std::string& out, std::string_view bytes, size_t line = 0) {
-    out += '(';
+    // At most a line break and four characters a byte, written in place.
+    size_t at = out.size();
+    out.resize(at + 6 * bytes.size() + 2);
+    char* p = out.data() + at;
+    *p++ = '(';
     size_t col = 1;
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
         if (line && col >= line) {
-            out += "\\\n";
+            *p++ = '\\';
+            *p++ = '\n';
             col = 0;
         }
         if (b >= 0x20 && b < 0x7F && !(col == 0 && b == '%')) {
-            if (b == '(' || b == ')' || b == '\\') out += '\\', ++col;
-            out += ch;
+            if (b == '(' || b == ')' || b == '\\') *p++ = '\\', ++col;
+            *p++ = ch;
             ++col;
         } else {
-            char esc[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
-                           static_cast<char>('0' + (b & 7))};
-            out.append(esc, 4);
+            *p++ = '\\';
+            *p++ = static_cast<char>('0' + (b >> 6));
+            *p++ = static_cast<char>('0' + ((b >> 3) & 7));
+            *p++ = static_cast<char>('0' + (b & 7));
             col += 4;
         }
     }
-    out += ')';
+    *p++ = ')';
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 inline void Hex4(std::string& out, unsigned v) {
