@@ -158,7 +158,6 @@ public:
     }
 
     bool EndPage(OutputStream& out, std::string& page) override {
-        EndText(page);
         if (!Deflate(page, packed_)) {
             out.Fail(ENOMEM);
             return false;
