@@ -45,8 +45,8 @@ case $build_type in
   Release | RelWithDebInfo | MinSizeRel) ;;
   *) echo "note: $build is a ${build_type:-plain} build; its figures say little" >&2 ;;
 esac
-cmake --build "$build" -j"$cores" --target ostrelbench benchtime samedoc textpages > /dev/null
-bin=$(cd "$build/bin" && pwd)
+cmake --build "$build" -j"$cores" --target ostrelbench benchtime samedoc textpages ost_test_tree > /dev/null
+bin=$(cd "$build/testbin" && pwd)
 
 work=$(mktemp -d /tmp/ostrel-compare.XXXXXX)
 trap 'rm -rf "$work"' EXIT

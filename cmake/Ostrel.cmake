@@ -119,6 +119,9 @@ function(ost_resources target script)
 endfunction()
 
 # A GoogleTest binary registered with ctest: ost_test(name SOURCES ... [LIBS ...] [LABELS ...])
+# It runs with OST_BIN_DIR and WIN_SYSTEM_DIR naming the test tree: the programs it starts are found
+# there, and the modules it loads, like those that the runnable tree's programs load, are found there
+# as modules of the system.
 function(ost_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -126,13 +129,67 @@ function(ost_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            BUILD_RPATH "${OST_BIN_DIR}" ENABLE_EXPORTS ON)
+  add_dependencies(${name} ost_test_tree)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "OST_BIN_DIR=${OST_BIN_DIR};OST_SOURCE_DIR=${CMAKE_SOURCE_DIR};OST_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+    ENVIRONMENT "OST_BIN_DIR=${OST_TEST_BIN_DIR};WIN_SYSTEM_DIR=${OST_TEST_BIN_DIR};OST_SOURCE_DIR=${CMAKE_SOURCE_DIR};OST_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
+endfunction()
+
+# The targets of the current folder and of those below it land in the test tree, linked against
+# the runnable tree's libraries: ost_output_to_test_tree()
+macro(ost_output_to_test_tree)
+  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${OST_TEST_BIN_DIR})
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${OST_TEST_BIN_DIR})
+  set(CMAKE_BUILD_RPATH ${OST_BIN_DIR})
+endmacro()
+
+# The executables, shared libraries and modules of dir and the folders below it that land in the
+# runnable tree: ost_runnable_targets(out dir)
+function(ost_runnable_targets out dir)
+  set(found)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(where ${t} RUNTIME_OUTPUT_DIRECTORY)
+    elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      get_target_property(where ${t} LIBRARY_OUTPUT_DIRECTORY)
+    else()
+      continue()
+    endif()
+    if(where STREQUAL "${OST_BIN_DIR}")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    ost_runnable_targets(more ${sub})
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The runnable tree's pieces, given as targets: each is installed under lib/ostrel, and the target
+# ost_test_tree keeps bin/ to them (a file that no target makes there any more, such as a piece
+# moved to the test tree, is removed) and links each into the test tree (cmake/testtree.cmake).
+function(ost_runnable_tree)
+  set(names "")
+  foreach(t ${ARGN})
+    string(APPEND names "$<TARGET_FILE_NAME:${t}>\n")
+  endforeach()
+  set(list_file ${CMAKE_BINARY_DIR}/runnable-files.txt)
+  file(GENERATE OUTPUT ${list_file} CONTENT "${names}")
+  add_custom_target(ost_test_tree ALL
+    COMMAND ${CMAKE_COMMAND} -DBIN=${OST_BIN_DIR} -DTESTBIN=${OST_TEST_BIN_DIR} -DFILES=${list_file}
+            -P ${CMAKE_SOURCE_DIR}/cmake/testtree.cmake
+    COMMENT "Keeping bin/ to the runnable pieces and linking them into testbin/"
+    VERBATIM)
+  add_dependencies(ost_test_tree ${ARGN})
+  install(TARGETS ${ARGN} RUNTIME DESTINATION lib/ostrel LIBRARY DESTINATION lib/ostrel)
 endfunction()

@@ -11,6 +11,7 @@ PACKAGES=(
   cups-daemon cups-client
   xvfb xdotool x11-utils openbox imagemagick
   poppler-utils ghostscript
+  desktop-file-utils groff-base
   clang
 )
 

@@ -13,13 +13,14 @@
 
 namespace {
 
+// %1$s is the name win was started by (ostrel-win where it is installed).
 const char kUsage[] =
-    "usage: win PROGRAM [ARGUMENTS...]\n"
-    "       win -h | --help | --version\n"
+    "usage: %1$s PROGRAM [ARGUMENTS...]\n"
+    "       %1$s -h | --help | --version\n"
     "\n"
     "Runs PROGRAM, a program of the Windows layer (ostrel, control.exe, printman ...), in a session\n"
     "and ends with its exit status. PROGRAM is found DOS-style (letter case ignored, .exe optional)\n"
-    "in the current directory, beside win, then along PATH; the ARGUMENTS, joined by single blanks,\n"
+    "in the current directory, beside %1$s, then along PATH; the ARGUMENTS, joined by single blanks,\n"
     "are its command line. Its windows open on the desktop named by DISPLAY; without a desktop it\n"
     "does not start unless WIN_DISPLAY=headless asks for windows in memory only.\n"
     "\n"
@@ -38,31 +39,35 @@ const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The name it was started by, so that an installed ostrel-win speaks as ostrel-win.
+    const char* self = argc > 0 && argv[0][0] ? argv[0] : "win";
+    if (const char* slash = std::strrchr(self, '/'); slash && slash[1]) self = slash + 1;
     int first = 1;
     if (argc > 1 && argv[1][0] == '-') {
         std::string opt = argv[1];
         if (opt == "-h" || opt == "--help") {
-            std::fputs(kUsage, stdout);
+            std::printf(kUsage, self);
             return 0;
         }
         if (opt == "--version") {
-            std::printf("win (Ostrel) %s\n", OST_VERSION);
+            std::printf("%s (Ostrel) %s\n", self, OST_VERSION);
             return 0;
         }
         if (opt != "--") {
-            std::fprintf(stderr, "win: unknown option %s\n\n%s", opt.c_str(), kUsage);
+            std::fprintf(stderr, "%s: unknown option %s\n\n", self, opt.c_str());
+            std::fprintf(stderr, kUsage, self);
             return 2;
         }
         first = 2;
     }
     if (argc <= first) {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, kUsage, self);
         return 2;
     }
     // Settings that cannot work are refused before the program starts, not found out halfway.
     std::string why;
     if (!display::ReadSettings(&why)) {
-        std::fprintf(stderr, "win: %s\n", why.c_str());
+        std::fprintf(stderr, "%s: %s\n", self, why.c_str());
         return 2;
     }
     std::string name = argv[first];
@@ -74,11 +79,11 @@ int main(int argc, char** argv) {
 
     auto path = session::FindProgram(name, dirs);
     if (!path) {
-        std::fprintf(stderr, "win: %s: no such program\n", name.c_str());
+        std::fprintf(stderr, "%s: %s: no such program\n", self, name.c_str());
         return 127;
     }
     if (setenv("WIN_SESSION", "1", 1) != 0) {
-        std::fprintf(stderr, "win: %s: cannot start: %s\n", name.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: %s: cannot start: %s\n", self, name.c_str(), std::strerror(errno));
         return 126;
     }
     std::vector<char*> args;
@@ -87,6 +92,6 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     // the program replaces win, so its exit status is win's
     execv(path->c_str(), args.data());
-    std::fprintf(stderr, "win: %s: cannot start: %s\n", path->c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: %s: cannot start: %s\n", self, path->c_str(), std::strerror(errno));
     return 126;
 }

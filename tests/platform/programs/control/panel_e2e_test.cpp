@@ -18,6 +18,10 @@ TEST_F(Panel, AddedPrinterIsConsistentAndCanBecomeTheDefault) {
     bool hasPdf = false;
     for (auto& d : drivers.get("items").items()) hasPdf = hasPdf || d.as_string() == "PDF";
     ASSERT_TRUE(hasPdf);
+    // Only the drivers users have: the test drivers lie in the test tree, which is the system
+    // directory here, not beside control.exe.
+    for (auto& d : drivers.get("items").items())
+        for (const char* test_driver : {"RECORD", "TESTPRN", "CTLSETUP", "CTLOLD"}) EXPECT_NE(d.as_string(), test_driver);
     EXPECT_EQ(Items(add, IDC_NEWDRIVER)[static_cast<size_t>(drivers.get("cursel").as_int())], "PDF");
     EXPECT_EQ(Items(add, IDC_NEWPORT), (std::vector<std::string>{"PDF:", "TXT:"}));
 

@@ -1,0 +1,40 @@
+# Run by the target ost_test_tree (cmake -DBIN= -DTESTBIN= -DFILES= -P): keeps bin/ to the
+# runnable pieces that FILES lists, and links to them such as WIN, and gives testbin/ a link to each.
+cmake_minimum_required(VERSION 3.20)
+# A link made only when it is not there yet: tests may be running from the tree.
+function(link points_to name)
+  if(IS_SYMLINK ${name})
+    file(READ_SYMLINK ${name} now)
+    if(now STREQUAL points_to)
+      return()
+    endif()
+  endif()
+  file(CREATE_LINK ${points_to} ${name} SYMBOLIC)
+endfunction()
+
+file(STRINGS ${FILES} pieces)
+file(MAKE_DIRECTORY ${TESTBIN})
+file(GLOB entries LIST_DIRECTORIES false RELATIVE ${BIN} ${BIN}/*)
+foreach(name ${entries})
+  set(path ${BIN}/${name})
+  if(IS_SYMLINK ${path})
+    file(READ_SYMLINK ${path} points_to)
+    if(points_to IN_LIST pieces)
+      # The same second name in the test tree, for the test tree's piece.
+      link(${points_to} ${TESTBIN}/${name})
+      continue()
+    endif()
+  elseif(name IN_LIST pieces)
+    if(name STREQUAL "win")
+      # win finds programs beside its own file, wherever a link to it lies: the test tree's win is a
+      # copy, so that it finds the test tree's programs.
+      file(COPY ${path} DESTINATION ${TESTBIN})
+    else()
+      file(RELATIVE_PATH relative ${TESTBIN} ${path})
+      link(${relative} ${TESTBIN}/${name})
+    endif()
+    continue()
+  endif()
+  file(REMOVE ${path})
+  message(STATUS "Removed ${path}: not a piece of the runnable tree")
+endforeach()
