@@ -196,6 +196,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     spool_dir_ = dir;
     spool_dir_id_ = IdentityOfFolder(dir);
     deleted_mark_ = spool::JobFile(dir, job_->id, "deleted");
+    folder_watch_.Watch(dir);
     parts_ = {stream->identity()};
     stream_ = std::move(stream);
     dest_ = dest;
@@ -224,11 +225,12 @@ bool PrinterDevice::NewSpoolPart() {
     return true;
 }
 
-// The Print Manager deletes a job by placing a mark beside its record; the folder is the job's
-// own, so that each page end costs one lookup.
-bool PrinterDevice::Deleted() const {
+// The Print Manager deletes a job by placing a mark beside its record; the mark is looked up only
+// when names were made in the folder since the last look, which spares most page ends a lookup.
+bool PrinterDevice::Deleted() {
+    if (!job_ || !folder_watch_.Changed()) return false;
     struct stat st;
-    return job_ && lstat(deleted_mark_.c_str(), &st) == 0;
+    return lstat(deleted_mark_.c_str(), &st) == 0;
 }
 
 bool PrinterDevice::SpoolFolderKept() const {

@@ -16,6 +16,7 @@
 #include "platform/print/spool/background.h"
 #include "platform/print/spool/delivery.h"
 #include "platform/print/spool/fileidentity.h"
+#include "platform/print/spool/folderwatch.h"
 #include "platform/print/spool/spooldir.h"
 
 namespace print {
@@ -110,7 +111,7 @@ private:
     // The spool folder of the job is still there and still the same folder.
     bool SpoolFolderKept() const;
     // The job was deleted in the Print Manager.
-    bool Deleted() const;
+    bool Deleted();
     // Ends the job after a failure or an abort: spool data removed, record gone, event logged.
     void Cancel(const char* status, bool discard = true);
     void LogJob(const char* status, const std::string& delivered, const std::string& error = {});
@@ -126,6 +127,7 @@ private:
     std::string spool_dir_;
     FileIdentity spool_dir_id_;
     std::string deleted_mark_;  // there once the Print Manager deleted the job
+    FolderWatch folder_watch_;  // names made in the spool folder, the mark among them
     std::vector<FileIdentity> parts_;  // the spool files as made
     std::unique_ptr<OutputStream> stream_;
     std::unique_ptr<PageWork> page_work_;

@@ -48,7 +48,7 @@ public:
     // failure.
     bool AppendCopy(size_t from, size_t to);
     // The file goes to the disk as it grows, so that the sync at Close has little left to wait
-    // for; for a document that is not rewritten by Prepend.
+    // for; for documents that Prepend seldom rewrites.
     void WriteBehind() { write_behind_ = true; }
     // Records a failure that happened outside the stream (e.g. an encoder out of memory).
     void Fail(int err) { if (!error_) error_ = err; }
