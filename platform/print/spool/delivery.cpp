@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -207,11 +208,21 @@ std::optional<mode_t> NewFileMode() {
     return mode;
 }
 
+// A file made in `folder` gets nothing from it but what the mode says: no group of the folder's
+// (set-group-ID) and no default ACL.
+bool FolderGivesOnlyTheMode(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || (st.st_mode & S_ISGID)) return false;
+    return getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) < 0 && (errno == ENODATA || errno == ENOTSUP);
+}
+
 // Writes src under a temporary name in `folder`, whole and on disk; false with errno set. On the
 // spool's own file system the spool file (on disk since its stream closed) takes the new name
-// itself: a long document is neither copied nor written to the disk a second time.
+// itself, where the folder would give a new file nothing more than its mode: a long document is
+// neither copied nor written to the disk a second time.
 bool WriteBeside(const std::string& src, const std::string& folder, TempFile* tmp, const CancelFlag* cancel) {
-    if (std::optional<mode_t> mode = NewFileMode()) {
+    std::optional<mode_t> mode = FolderGivesOnlyTheMode(folder) ? NewFileMode() : std::nullopt;
+    if (mode) {
         TempFile linked;
         if (linked.Link(src, folder, *mode) && linked.Finish()) {
             *tmp = std::move(linked);
