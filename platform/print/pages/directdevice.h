@@ -53,6 +53,8 @@ public:
     virtual void EndText(std::string&) {}
     // The graphics state was restored: the font in use is no longer known.
     virtual void ForgetFont() {}
+    // The page into the document. It runs beside the next page's drawing, so it keeps to the
+    // state of its own and of Finish.
     virtual bool EndPage(OutputStream& out, std::string& page) = 0;
     virtual bool Finish(OutputStream& out) = 0;
 
@@ -79,7 +81,7 @@ public:
 
 protected:
     int StartOutput(OutputStream& out, const std::string& title) override;
-    int EndPageOutput(OutputStream& out) override;
+    int EndPageOutput(OutputStream& out, PageWriting* later) override;
     int FinishOutput(OutputStream& out) override;
     void DiscardOutput() override;
 
@@ -94,14 +96,17 @@ private:
     // A fill in a colour; white on bare paper is left out.
     void Fill(COLORREF color, double left, double top, double width, double height);
     // Marks where something other than white went on the page, and asks whether an area is still
-    // bare paper (where a white fill changes nothing and is left out).
+    // bare paper (where a white fill changes nothing and is left out). Marks wait in a list until
+    // a question comes, since most pages never ask one.
     void MarkInk(double left, double top, double right, double bottom);
-    bool Bare(double left, double top, double right, double bottom) const;
+    bool Bare(double left, double top, double right, double bottom);
+    void PlaceInk(double left, double top, double right, double bottom);
     int Code(OutputStream& out) const;
 
     MakeWriter make_;
     std::unique_ptr<DocumentWriter> writer_;
-    std::string page_;
+    std::string page_;     // the page being drawn
+    std::string writing_;  // the page before it, while the page work writes it
     bool page_open_ = false;
     bool clipped_ = false;
     RECT clip_{0, 0, 0, 0};
@@ -120,6 +125,7 @@ private:
     };
     std::vector<Band> ink_;
     unsigned ink_page_ = 0;
+    std::vector<Box> ink_pending_;
 };
 
 }  // namespace print

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <set>
+
+#include "platform/kernel/bytescan.h"
 
 #include "platform/print/pages/directdevice.h"
 #include "platform/print/pages/pagesyntax.h"
@@ -45,13 +48,20 @@ std::string CommentText(const std::string& s) {
     return out;
 }
 
+// The head of a document in faces the printer holds, with a few encodings, fits in this.
+constexpr size_t kHeadRoom = 16 * 1024;
+
 class PsWriter : public DocumentWriter {
 public:
     explicit PsWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::PostScript, s) {}
 
     bool Start(OutputStream& out, const std::string& title) override {
         title_ = title;
-        return out.ok();
+        // Room for the head, which names every font and counts the pages: written there at the
+        // end, the pages need not be copied behind it.
+        room_ = kHeadRoom;
+        out.WriteBehind();
+        return out.Write(std::string(room_, '\n'));
     }
 
     void BeginPage(std::string& page) override {
@@ -73,6 +83,21 @@ public:
             if (f.kind != DocumentFont::Kind::Resident)
                 for (char ch : run.ascii) f.Use(f.ascii_glyph[static_cast<unsigned char>(ch)], static_cast<unsigned char>(ch));
             Select(page, f, 0, run);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
+            size_t n = run.ascii.size();
+            if (n <= kUnbroken && !kernel::HasAnyOf3(bytes, n, '(', ')', '\\')) {
+                // Most lines: short and printable with nothing to escape, written in one piece.
+                size_t at = page.size();
+                page.resize(at + n + 2 + 2 * (kNumberRoom + 1) + 3);
+                char* p = page.data() + at;
+                *p++ = '(';
+                std::memcpy(p, bytes, n);
+                p += n;
+                *p++ = ')';
+                p = PutPosition(p, run);
+                page.resize(static_cast<size_t>(p - page.data()));
+                return;
+            }
             String(page, run.ascii, true);
             Position(page, run);
             return;
@@ -117,7 +142,17 @@ public:
         }
         pages_ = n * copies;
         if (!out.Write("%%Trailer\nend\n%%EOF\n")) return false;
-        return out.Prepend(Head());
+        std::string head = Head();
+        if (head.size() > room_) return out.Prepend(head, room_);  // fonts of its own: too long
+        // The rest of the room as comment lines in the setup, which readers pass over.
+        std::string fill;
+        for (size_t left = room_ - head.size(); left > 0;) {
+            size_t line = std::min<size_t>(left, 128);
+            fill += line == 1 ? std::string("\n") : "%" + std::string(line - 2, ' ') + "\n";
+            left -= line;
+        }
+        head.insert(head.size() - std::strlen("%%EndSetup\n"), fill);
+        return out.Overwrite(0, head);
     }
 
 private:
@@ -129,10 +164,11 @@ private:
 
     // A literal string, seven-bit clean, broken over lines when long (the conventions want lines
     // short; a backslash at a line's end continues the string).
+    static constexpr size_t kUnbroken = 190;  // a string this long needs no line break
     static void String(std::string& page, std::string_view bytes, bool printable = false) {
-        if (bytes.size() <= 190 && printable) {
+        if (bytes.size() <= kUnbroken && printable) {
             // Short and printable: no breaking, and only three characters are ever escaped.
-            if (bytes.find_first_of("()\\") == std::string_view::npos) {
+            if (!kernel::HasAnyOf3(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), '(', ')', '\\')) {
                 page += '(';
                 page.append(bytes);
                 page += ')';
@@ -142,8 +178,19 @@ private:
         Literal(page, bytes, 200);
     }
 
+    // " x y S" and the line end, at p (room for 2 numbers and 4 characters).
+    static char* PutPosition(char* p, const TextRun& run) {
+        *p++ = ' ';
+        p = Real(p, run.x, 2);
+        *p++ = ' ';
+        p = Real(p, run.baseline, 2);
+        std::memcpy(p, " S\n", 3);
+        return p + 3;
+    }
+
     static void Position(std::string& page, const TextRun& run) {
-        page += ' ', Real(page, run.x, 2), page += ' ', Real(page, run.baseline, 2), page += " S\n";
+        char buf[2 * kNumberRoom + 8];
+        page.append(buf, PutPosition(buf, run));
     }
 
     void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
@@ -275,6 +322,7 @@ private:
     }
 
     std::string title_;
+    size_t room_ = 0;  // the bytes kept for the head at the document's start
     int pages_ = 0;
     std::vector<std::pair<size_t, size_t>> bodies_;  // each page's bytes in the stream, label left out
     std::vector<Variant> variants_;
