@@ -94,9 +94,11 @@ private:
     // A fill in a colour; white on bare paper is left out.
     void Fill(COLORREF color, double left, double top, double width, double height);
     // Marks where something other than white went on the page, and asks whether an area is still
-    // bare paper (where a white fill changes nothing and is left out).
+    // bare paper (where a white fill changes nothing and is left out). Marks wait in a list until
+    // a question comes, since most pages never ask one.
     void MarkInk(double left, double top, double right, double bottom);
-    bool Bare(double left, double top, double right, double bottom) const;
+    bool Bare(double left, double top, double right, double bottom);
+    void PlaceInk(double left, double top, double right, double bottom);
     int Code(OutputStream& out) const;
 
     MakeWriter make_;
@@ -120,6 +122,7 @@ private:
     };
     std::vector<Band> ink_;
     unsigned ink_page_ = 0;
+    std::vector<Box> ink_pending_;
 };
 
 }  // namespace print

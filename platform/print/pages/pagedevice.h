@@ -32,6 +32,9 @@ protected:
 
 private:
     std::shared_ptr<gdi::DeviceFont> default_font_;
+    // The last font cast; the fonts of this device are ScalableFonts whatever their address.
+    const gdi::DeviceFont* last_font_ = nullptr;
+    const ScalableFont* last_scalable_ = nullptr;
 };
 
 }  // namespace print

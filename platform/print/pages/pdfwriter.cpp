@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/kernel/bytescan.h"
 #include "platform/kernel/codepage.h"
 #include "platform/print/fonts/fontsubset.h"
 #include "platform/print/pages/directdevice.h"
@@ -94,20 +95,37 @@ public:
         unsigned sub = 0;
         if (!cid && run.count) sub = f.CodeOf(run.glyphs[0].gid, run.glyphs[0].code) >> 8;
         Select(page, f, sub, run.em, run.xscale);
-        page += "1 0 ", Real(page, run.slant), page += " -1 ", Real(page, run.x, 2), page += ' ';
-        Real(page, run.baseline, 2), page += " Tm\n";
-        if (!cid && !run.ascii.empty() && !run.count) {
+        // The matrix and, for printable ASCII, the string, written in one piece.
+        const size_t n = run.ascii.size();
+        size_t at = page.size();
+        page.resize(at + 3 * (kNumberRoom + 1) + 12 + 2 * n + 5);
+        char* p = page.data() + at;
+        std::memcpy(p, "1 0 ", 4), p += 4;
+        p = Real(p, run.slant);
+        std::memcpy(p, " -1 ", 4), p += 4;
+        p = Real(p, run.x, 2);
+        *p++ = ' ';
+        p = Real(p, run.baseline, 2);
+        std::memcpy(p, " Tm\n", 4), p += 4;
+        if (!cid && n && !run.count) {
             // Printable ASCII keeps its own codes in the first subfont.
-            page += '(';
-            for (char ch : run.ascii) {
-                auto b = static_cast<unsigned char>(ch);
-                f.Use(f.ascii_glyph[b], b);
-                if (ch == '(' || ch == ')' || ch == '\\') page += '\\';
-                page += ch;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
+            for (size_t k = 0; k < n; ++k) f.Use(f.ascii_glyph[bytes[k]], bytes[k]);
+            *p++ = '(';
+            if (!kernel::HasAnyOf3(bytes, n, '(', ')', '\\')) {
+                std::memcpy(p, bytes, n);
+                p += n;
+            } else {
+                for (size_t k = 0; k < n; ++k) {
+                    if (bytes[k] == '(' || bytes[k] == ')' || bytes[k] == '\\') *p++ = '\\';
+                    *p++ = static_cast<char>(bytes[k]);
+                }
             }
-            page += ")Tj\n";
+            std::memcpy(p, ")Tj\n", 4), p += 4;
+            page.resize(static_cast<size_t>(p - page.data()));
             return;
         }
+        page.resize(static_cast<size_t>(p - page.data()));
         if (cid) {
             // Two bytes a glyph, escaped where needed: at most four characters a byte.
             size_t at = page.size();

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <set>
+
+#include "platform/kernel/bytescan.h"
 
 #include "platform/print/pages/directdevice.h"
 #include "platform/print/pages/pagesyntax.h"
@@ -73,6 +76,21 @@ public:
             if (f.kind != DocumentFont::Kind::Resident)
                 for (char ch : run.ascii) f.Use(f.ascii_glyph[static_cast<unsigned char>(ch)], static_cast<unsigned char>(ch));
             Select(page, f, 0, run);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
+            size_t n = run.ascii.size();
+            if (n <= kUnbroken && !kernel::HasAnyOf3(bytes, n, '(', ')', '\\')) {
+                // Most lines: short and printable with nothing to escape, written in one piece.
+                size_t at = page.size();
+                page.resize(at + n + 2 + 2 * (kNumberRoom + 1) + 3);
+                char* p = page.data() + at;
+                *p++ = '(';
+                std::memcpy(p, bytes, n);
+                p += n;
+                *p++ = ')';
+                p = PutPosition(p, run);
+                page.resize(static_cast<size_t>(p - page.data()));
+                return;
+            }
             String(page, run.ascii, true);
             Position(page, run);
             return;
@@ -129,10 +147,11 @@ private:
 
     // A literal string, seven-bit clean, broken over lines when long (the conventions want lines
     // short; a backslash at a line's end continues the string).
+    static constexpr size_t kUnbroken = 190;  // a string this long needs no line break
     static void String(std::string& page, std::string_view bytes, bool printable = false) {
-        if (bytes.size() <= 190 && printable) {
+        if (bytes.size() <= kUnbroken && printable) {
             // Short and printable: no breaking, and only three characters are ever escaped.
-            if (bytes.find_first_of("()\\") == std::string_view::npos) {
+            if (!kernel::HasAnyOf3(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), '(', ')', '\\')) {
                 page += '(';
                 page.append(bytes);
                 page += ')';
@@ -142,8 +161,19 @@ private:
         Literal(page, bytes, 200);
     }
 
+    // " x y S" and the line end, at p (room for 2 numbers and 4 characters).
+    static char* PutPosition(char* p, const TextRun& run) {
+        *p++ = ' ';
+        p = Real(p, run.x, 2);
+        *p++ = ' ';
+        p = Real(p, run.baseline, 2);
+        std::memcpy(p, " S\n", 3);
+        return p + 3;
+    }
+
     static void Position(std::string& page, const TextRun& run) {
-        page += ' ', Real(page, run.x, 2), page += ' ', Real(page, run.baseline, 2), page += " S\n";
+        char buf[2 * kNumberRoom + 8];
+        page.append(buf, PutPosition(buf, run));
     }
 
     void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
