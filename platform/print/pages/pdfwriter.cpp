@@ -247,7 +247,10 @@ private:
         offsets_[kPages] = out.position();
         std::string pages = "2 0 obj\n<< /Type /Pages /Count ";
         Int(pages, static_cast<long long>(kids_.size()));
-        pages += " /MediaBox [0 0 ", Real(pages, frame.width, 2), pages += ' ', Real(pages, frame.height, 2), pages += "]\n/Kids [";
+        pages += " /MediaBox [0 0 ", Real(pages, frame.width, 2), pages += ' ', Real(pages, frame.height, 2), pages += ']';
+        // Two to a sheet reads with the sheet turned clockwise: viewers show it so.
+        if (layout.per_sheet() == 2) pages += " /Rotate 90";
+        pages += "\n/Kids [";
         for (size_t i = 0; i < kids_.size(); ++i) {
             if (i) pages += (i % 10) ? " " : "\n";
             Int(pages, kids_[i]), pages += " 0 R";

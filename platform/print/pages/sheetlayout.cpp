@@ -20,18 +20,12 @@ SheetLayout::Placement SheetLayout::Place(int slot) const {
         double cx = (slot % 2) * cw, cy = h - (slot / 2 + 1) * ch;
         return {0.5, 0, 0, 0.5, cx, cy, cx, cy, cw, ch};
     }
-    // Two: the page turned a quarter, so its height runs along the cell's long side.
-    if (h >= w) {
-        // Portrait sheet: top half, then bottom; turned clockwise (the page's top to the right).
-        double cw = w, ch = h / 2, cx = 0, cy = slot == 0 ? ch : 0;
-        double s = std::min(cw / h, ch / w);
-        double pw = s * h, ph = s * w;
-        double left = cx + (cw - pw) / 2, bottom = cy + (ch - ph) / 2;
-        // (x, y) -> (left + s y, bottom + ph - s x)
-        return {0, -s, s, 0, left, bottom + ph, left, bottom, pw, ph};
-    }
-    // Landscape sheet: left half, then right; turned counter-clockwise (the page's top to the left).
-    double cw = w / 2, ch = h, cx = slot == 0 ? 0 : cw, cy = 0;
+    // Two: the page turned a quarter counter-clockwise (its top to the sheet's left), so that
+    // the sheet turned clockwise reads as one wide page of two. On a portrait sheet that puts the
+    // first page in the bottom half; on a landscape one in the left.
+    bool tall = h >= w;
+    double cw = tall ? w : w / 2, ch = tall ? h / 2 : h;
+    double cx = tall || slot == 0 ? 0 : cw, cy = !tall || slot == 0 ? 0 : ch;
     double s = std::min(cw / h, ch / w);
     double pw = s * h, ph = s * w;
     double left = cx + (cw - pw) / 2, bottom = cy + (ch - ph) / 2;

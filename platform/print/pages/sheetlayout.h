@@ -7,10 +7,11 @@
 namespace print {
 
 // Pages of width x height points placed `per_sheet` (1, 2 or 4) to a sheet of the same paper, in
-// reading order. Two to a sheet: the sheet halved across its long side, each page turned a
-// quarter so that both read the same way when the sheet is turned (on a portrait sheet the top
-// half first, on a landscape one the left). Four: two by two, row by row, upright. Each page
-// keeps its aspect and is centred in its cell. Coordinates are points, y upwards.
+// reading order. Two: the sheet halved across its long side, each page turned a quarter
+// counter-clockwise, so that the sheet turned clockwise reads as a wide page of two (on a portrait
+// sheet the first page is in the bottom half, on a landscape one in the left). Four: two by two,
+// row by row from the top left, upright. Each page keeps its aspect and is centred in its cell.
+// Coordinates are points, y upwards.
 class SheetLayout {
 public:
     SheetLayout(double width, double height, int per_sheet);
