@@ -18,9 +18,15 @@ namespace {
 
 struct Probe : print::DirectDevice {
     using DirectDevice::DirectDevice;
-    using DirectDevice::EndPageOutput;
     using DirectDevice::FinishOutput;
     using DirectDevice::StartOutput;
+    // The page end as the spooler makes it, its writing done at once.
+    int EndPage(print::OutputStream& out) {
+        PageWriting later;
+        int r = EndPageOutput(out, &later);
+        print::CancelFlag cancel;
+        return r == 0 && later ? later(out, cancel) : r;
+    }
 };
 
 class Reader {
@@ -118,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 3:
-                Check(dev.EndPageOutput(out) == 0);
+                Check(dev.EndPage(out) == 0);
                 ++pages;
                 break;
             case 4: {
@@ -143,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     }
-    Check(dev.EndPageOutput(out) == 0);
+    Check(dev.EndPage(out) == 0);
     ++pages;
     Check(dev.FinishOutput(out) == 0);
     Check(out.Close());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/device.h"
+#include "platform/print/driver/pagework.h"
 #include "platform/print/pages/stream.h"
 #include "platform/print/spool/background.h"
 #include "platform/print/spool/delivery.h"
@@ -36,11 +37,19 @@ public:
     int PagesDone() const { return pages_; }
 
 protected:
+    // What writes a page once the program's thread has gone on to the next one: it has the spool
+    // stream to itself, and looks at the flag where it may wait long. 0 or an SP_ code.
+    using PageWriting = std::function<int(OutputStream& out, const CancelFlag& cancel)>;
+
     // Begins the document on the spool stream; 0 or an SP_ code.
     virtual int StartOutput(OutputStream& out, const std::string& title) = 0;
-    // Ends the current page (the next drawing starts a new one); 0 or an SP_ code.
-    virtual int EndPageOutput(OutputStream& out) = 0;
-    // Writes what the document still needs; 0 or an SP_ code.
+    // Ends the current page (the next drawing starts a new one); 0 or an SP_ code. What the
+    // program's thread must do happens here; the page's writing may be left in *later, which then
+    // runs beside the next page's drawing and must hold what it uses or take it from this
+    // device's own members that the drawing leaves alone.
+    virtual int EndPageOutput(OutputStream& out, PageWriting* later) = 0;
+    // Writes what the document still needs; 0 or an SP_ code. It runs beside the program's
+    // thread, which calls the abort procedure meanwhile and draws nothing.
     virtual int FinishOutput(OutputStream& out) = 0;
     // Drops the document's page state after an abort or a failure.
     virtual void DiscardOutput() = 0;
@@ -58,6 +67,12 @@ protected:
 
     // Drivers that write one file per page (images) start the next spool file here.
     bool NewSpoolPart();
+    // Lets the page being written finish; a driver calls it first in its destructor, since the
+    // writing may use the driver's members.
+    void EndPageWork() { page_work_.reset(); }
+    // The document's end is being written: the drawing calls of the abort procedure meanwhile
+    // draw nothing.
+    bool EndingDocument() const { return ending_document_; }
     OutputStream& Stream() { return *stream_; }
     // Drawing since the last page end, so that ENDDOC does not lose a page drawn without NEWFRAME.
     void MarkDrawn() { drawn_ = true; }
@@ -70,7 +85,18 @@ private:
     int NewFrame(HDC hdc);
     int EndDoc(HDC hdc);
     int AbortDoc();
-    int EndPage();
+    // Ends the page: the page before it finished first, this one handed to the page work.
+    int EndPage(HDC hdc);
+    // Waits for the page in the page work (0), or reports its failure or the stop asked meanwhile.
+    int CollectPage(HDC hdc);
+    // Runs work of the spool stream beside, as CollectPage waits for it; `failure` says what
+    // could not be done when it fails.
+    int RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work);
+    // Asked every kServiceInterval while the program's thread waits: the abort procedure, ABORTDOC
+    // from inside it, a deletion in the Print Manager. False, and *stop set, to stop.
+    bool KeepGoing(HDC hdc, int* stop);
+    // The page's record in the Print Manager's list, a few times a second.
+    int CountPage();
     // Spooling failed with `code`: the spooler's box says why, unless the program asked for the
     // end itself; then the job ends as Cancel does.
     int FailSpooling(int code, const std::string& what);
@@ -97,8 +123,12 @@ private:
     FileIdentity spool_dir_id_;
     std::vector<FileIdentity> parts_;  // the spool files as made
     std::unique_ptr<OutputStream> stream_;
+    std::unique_ptr<PageWork> page_work_;
+    int page_in_work_ = 0;      // the page number the page work writes, 0 for the document's end
+    std::string work_failure_;  // what the spooler says when that work fails
     Destination dest_;
     bool waiting_ = false;          // inside WaitFor
+    bool ending_document_ = false;
     bool abort_requested_ = false;  // ABORTDOC came while waiting
     int pages_ = 0;
     bool drawn_ = false;

@@ -40,7 +40,10 @@ void PageFrame::Matrix(std::string& page) const {
 DirectDevice::DirectDevice(MakeWriter make, DriverInfo info, std::string device, std::string port, PageSettings settings)
     : PageDevice(std::move(info), std::move(device), std::move(port), settings), make_(make) {}
 
-DirectDevice::~DirectDevice() { DiscardOutput(); }
+DirectDevice::~DirectDevice() {
+    EndPageWork();
+    DiscardOutput();
+}
 
 int DirectDevice::Code(OutputStream& out) const { return out.ok() ? SP_ERROR : out.SpoolCode(); }
 
@@ -118,14 +121,21 @@ bool DirectDevice::Bare(double left, double top, double right, double bottom) {
     return true;
 }
 
-int DirectDevice::EndPageOutput(OutputStream& out) {
+int DirectDevice::EndPageOutput(OutputStream&, PageWriting* later) {
     if (!writer_) return SP_ERROR;
     if (!page_open_) OpenPage();
     writer_->EndText(page_);
     if (clipped_) page_ += "Q\n";
     page_open_ = false;
-    if (!writer_->EndPage(out, page_)) return Code(out);
+    // The writer puts the page into the document beside the next page's drawing, which goes
+    // into the other buffer: the one the page before this one was written from.
+    std::swap(page_, writing_);
     page_.clear();
+    DocumentWriter* writer = writer_.get();
+    std::string* page = &writing_;
+    *later = [writer, page](OutputStream& out, const CancelFlag&) {
+        return writer->EndPage(out, *page) ? 0 : out.ok() ? SP_ERROR : out.SpoolCode();
+    };
     return 0;
 }
 
@@ -140,11 +150,13 @@ void DirectDevice::DiscardOutput() {
     writer_.reset();
     page_.clear();
     page_.shrink_to_fit();
+    writing_.clear();
+    writing_.shrink_to_fit();
     page_open_ = false;
 }
 
 bool DirectDevice::Begin(const gdi::DrawState& st) {
-    if (!writer_) return false;
+    if (!writer_ || EndingDocument()) return false;
     const RECT& c = st.clip;
     if (!WholePage(c) && (c.right <= c.left || c.bottom <= c.top)) return false;
     MarkDrawn();

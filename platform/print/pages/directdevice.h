@@ -54,6 +54,8 @@ public:
     virtual void EndText(std::string&) {}
     // The graphics state was restored: the font in use is no longer known.
     virtual void ForgetFont() {}
+    // The page into the document. It runs beside the next page's drawing, so it keeps to the
+    // state of its own and of Finish.
     virtual bool EndPage(OutputStream& out, std::string& page) = 0;
     virtual bool Finish(OutputStream& out) = 0;
 
@@ -83,7 +85,7 @@ public:
 
 protected:
     int StartOutput(OutputStream& out, const std::string& title) override;
-    int EndPageOutput(OutputStream& out) override;
+    int EndPageOutput(OutputStream& out, PageWriting* later) override;
     int FinishOutput(OutputStream& out) override;
     void DiscardOutput() override;
 
@@ -107,7 +109,8 @@ private:
 
     MakeWriter make_;
     std::unique_ptr<DocumentWriter> writer_;
-    std::string page_;
+    std::string page_;     // the page being drawn
+    std::string writing_;  // the page before it, while the page work writes it
     bool page_open_ = false;
     bool clipped_ = false;
     RECT clip_{0, 0, 0, 0};

@@ -27,6 +27,7 @@ using namespace syntax;
 
 // Objects every document has, at fixed numbers.
 enum : int { kCatalog = 1, kPages = 2, kInfo = 3, kResources = 4, kFirstFree = 5 };
+constexpr size_t kFanOut = 32;  // kids of a page tree node at most
 
 void Utf16(std::string& out, uint32_t u) {
     if (u >= 0x10000) {
@@ -67,7 +68,7 @@ public:
     }
 
     void BeginPage(std::string& page) override {
-        if (layout.per_sheet() > 1) layout.Open(page, placed_);
+        if (layout.per_sheet() > 1) layout.Open(page, begun_++ % layout.per_sheet());
         // Device units, y downwards, from the printable area's corner.
         frame.Matrix(page);
         in_text_ = false;
@@ -159,7 +160,6 @@ public:
     }
 
     bool EndPage(OutputStream& out, std::string& page) override {
-        EndText(page);
         if (layout.per_sheet() == 1) return WriteSheet(out, page);
         // Several to a sheet: the sheet goes out when it is full, or at the end.
         layout.Close(page, placed_, settings.frame);
@@ -200,12 +200,7 @@ private:
         out.Write(s);
         out.Write(packed_);
         out.Write("\nendstream\nendobj\n");
-        int pageobj = NewObject(out);
-        s.clear();
-        Int(s, pageobj), s += " 0 obj\n<< /Type /Page /Parent 2 0 R /Resources 4 0 R /Contents ";
-        Int(s, content), s += " 0 R >>\nendobj\n";
-        out.Write(s);
-        kids_.push_back(pageobj);
+        WritePage(out, content);
         contents_.push_back(content);
         return out.ok();
     }
@@ -232,32 +227,11 @@ private:
 
         // Further copies are further pages drawn by the same content streams.
         for (int copy = 1; copy < copies; ++copy) {
-            for (int content : contents_) {
-                int pageobj = NewObject(out);
-                std::string s;
-                Int(s, pageobj), s += " 0 obj\n<< /Type /Page /Parent 2 0 R /Resources 4 0 R /Contents ";
-                Int(s, content), s += " 0 R >>\nendobj\n";
-                out.Write(s);
-                kids_.push_back(pageobj);
-            }
+            for (int content : contents_) WritePage(out, content);
             if (!out.ok()) return false;
         }
 
-        // The page list and the cross references grow with the document: written a piece at a time.
-        offsets_[kPages] = out.position();
-        std::string pages = "2 0 obj\n<< /Type /Pages /Count ";
-        Int(pages, static_cast<long long>(kids_.size()));
-        pages += " /MediaBox [0 0 ", Real(pages, frame.width, 2), pages += ' ', Real(pages, frame.height, 2), pages += ']';
-        // Two to a sheet reads with the sheet turned clockwise: viewers show it so.
-        if (layout.per_sheet() == 2) pages += " /Rotate 90";
-        pages += "\n/Kids [";
-        for (size_t i = 0; i < kids_.size(); ++i) {
-            if (i) pages += (i % 10) ? " " : "\n";
-            Int(pages, kids_[i]), pages += " 0 R";
-            if (pages.size() > 65536) out.Write(pages), pages.clear();
-        }
-        pages += "] >>\nendobj\n";
-        out.Write(pages);
+        WritePageTree(out);
 
         char date[32];
         std::time_t now = std::time(nullptr);
@@ -314,6 +288,66 @@ private:
             Real(page, xscale * 100, 3), page += " Tz\n";
             xscale_ = xscale;
         }
+    }
+
+    // A page object under the leaf of the page tree that its number falls in.
+    void WritePage(OutputStream& out, int content) {
+        if (kids_.size() % kFanOut == 0) leaves_.push_back(Reserve());
+        int pageobj = NewObject(out);
+        std::string s;
+        Int(s, pageobj), s += " 0 obj\n<< /Type /Page /Parent ", Int(s, leaves_.back());
+        s += " 0 R /Resources 4 0 R /Contents ", Int(s, content), s += " 0 R >>\nendobj\n";
+        out.Write(s);
+        kids_.push_back(pageobj);
+    }
+
+    // The page tree: nodes of at most kFanOut kids, level upon level up to the root, since readers
+    // that walk one flat list of kids slow down with every page.
+    struct TreeNode {
+        int num;
+        std::vector<int> kids;
+        long long count;
+    };
+    void WritePageTree(OutputStream& out) {
+        std::vector<TreeNode> level;
+        for (size_t i = 0; i < leaves_.size(); ++i) {
+            auto from = kids_.begin() + static_cast<std::ptrdiff_t>(i * kFanOut);
+            auto to = kids_.begin() + static_cast<std::ptrdiff_t>(std::min(kids_.size(), (i + 1) * kFanOut));
+            level.push_back({leaves_[i], std::vector<int>(from, to), to - from});
+        }
+        while (level.size() > kFanOut) {
+            std::vector<TreeNode> up;
+            for (size_t i = 0; i < level.size(); ++i) {
+                if (i % kFanOut == 0) up.push_back({Reserve(), {}, 0});
+                up.back().kids.push_back(level[i].num);
+                up.back().count += level[i].count;
+            }
+            for (size_t i = 0; i < level.size(); ++i) WriteTreeNode(out, level[i], up[i / kFanOut].num);
+            level = std::move(up);
+        }
+        for (const TreeNode& n : level) WriteTreeNode(out, n, kPages);
+        TreeNode root{kPages, {}, static_cast<long long>(kids_.size())};
+        for (const TreeNode& n : level) root.kids.push_back(n.num);
+        WriteTreeNode(out, root, 0);
+    }
+    // The root (parent 0) holds the media box for every page.
+    void WriteTreeNode(OutputStream& out, const TreeNode& n, int parent) {
+        std::string body = "<< /Type /Pages";
+        if (parent) body += " /Parent ", Int(body, parent), body += " 0 R";
+        body += " /Count ", Int(body, n.count);
+        if (!parent) {
+            body += " /MediaBox [0 0 ", Real(body, frame.width, 2), body += ' ', Real(body, frame.height, 2);
+            body += ']';
+            // Two to a sheet reads with the sheet turned clockwise: viewers show it so.
+            if (layout.per_sheet() == 2) body += " /Rotate 90";
+        }
+        body += "\n/Kids [";
+        for (size_t i = 0; i < n.kids.size(); ++i) {
+            if (i) body += (i % 8) ? " " : "\n";
+            Int(body, n.kids[i]), body += " 0 R";
+        }
+        body += "] >>";
+        WriteObject(out, n.num, body);
     }
 
     int NewObject(OutputStream& out) {
@@ -595,9 +629,13 @@ private:
 
     std::string title_;
     std::vector<uint64_t> offsets_;  // by object number; 0 is the free list's head
-    std::vector<int> kids_;
+    std::vector<int> kids_;      // the page objects in order
+    std::vector<int> leaves_;    // the page tree's lowest nodes, one for every kFanOut pages
     std::vector<int> contents_;  // each sheet's content stream, for the further copies
-    std::string sheet_;          // the pages placed on the sheet not yet written
+    // Pages per sheet: the pages begun (the drawing's thread) and those placed on the sheet not
+    // yet written (the page ends' thread).
+    unsigned begun_ = 0;
+    std::string sheet_;
     int placed_ = 0;
     std::string packed_;
     libdeflate_compressor* deflater_ = nullptr;

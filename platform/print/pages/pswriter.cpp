@@ -66,8 +66,9 @@ public:
             page += "%%EndPageSetup\n";
         } else {
             // Several to a sheet: the sheet's setup comes with its first page.
-            if (placed_ == 0) OpenSheet(page);
-            layout.Open(page, placed_);
+            int slot = static_cast<int>(begun_++ % static_cast<unsigned>(layout.per_sheet()));
+            if (slot == 0) OpenSheet(page);
+            layout.Open(page, slot);
             frame.Matrix(page);
         }
         ForgetFont();
@@ -365,8 +366,11 @@ private:
     std::string title_;
     int pages_ = 0;  // sheets
     std::vector<std::pair<size_t, size_t>> bodies_;  // each sheet's bytes in the stream, label left out
-    int placed_ = 0;          // pages on the sheet being written
-    size_t sheet_start_ = 0;  // where its bytes begin, label left out
+    // Pages per sheet: the pages begun (the drawing's thread), and those of the sheet being
+    // written and where its bytes begin, label left out (the page ends' thread).
+    unsigned begun_ = 0;
+    int placed_ = 0;
+    size_t sheet_start_ = 0;
     std::vector<Variant> variants_;
     int current_ = -1;
 };
