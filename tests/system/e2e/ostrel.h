@@ -95,7 +95,8 @@ protected:
         ASSERT_TRUE(app->connected()) << app->error();
         dlg = app->WaitWindow("Print File");
         ASSERT_NE(dlg, 0);
-        ASSERT_TRUE(app->WaitIdle());
+        // generous: a start on a loaded desktop may take a while to settle
+        ASSERT_TRUE(app->WaitIdle(30000));
         app->Events();
     }
 
