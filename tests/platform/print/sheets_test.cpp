@@ -53,11 +53,13 @@ class Sheets : public PrintTest {
 protected:
     // Prints `pages` pages, each with the words TopN and EndN on its first and last lines, on a
     // DC made with these settings; the delivered document.
-    fs::path Print(const char* driver, short per_sheet, bool frame, short duplex, int pages, short orientation = DMORIENT_PORTRAIT) {
+    fs::path Print(const char* driver, short per_sheet, bool frame, short duplex, int pages, short orientation = DMORIENT_PORTRAIT,
+                   short copies = 1) {
         fs::remove_all(out());
         DEVMODE dm{};
         std::strcpy(dm.dmDeviceName, "P");
-        dm.dmFields = DM_NUP | DM_DUPLEX | DM_ORIENTATION;
+        dm.dmFields = DM_NUP | DM_DUPLEX | DM_ORIENTATION | DM_COPIES;
+        dm.dmCopies = copies;
         dm.dmNup = per_sheet;
         dm.dmNupFrame = frame;
         dm.dmDuplex = duplex;
@@ -279,6 +281,31 @@ TEST_F(Sheets, TwoSidedRequestAndBlankBack) {
                                  pdf.string() + "' - 2>/dev/null");
         bool blank = last.find_first_not_of(" \n\f") == std::string::npos;
         EXPECT_EQ(blank, c.duplex != DMDUP_SIMPLEX && (c.pages + c.per_sheet - 1) / c.per_sheet % 2 == 1) << last;
+    }
+}
+
+// Copies held in the document repeat its sheets, blank back and all: every copy starts on a
+// sheet of its own. A PDF file in a folder asks nothing of the paper's sides: there two-sided
+// adds no blank.
+TEST_F(Sheets, CopiesRepeatWholeSheets) {
+    struct Case {
+        short per_sheet, duplex;
+        int pages;
+    } cases[] = {{1, DMDUP_VERTICAL, 3}, {2, DMDUP_HORIZONTAL, 5}, {4, DMDUP_SIMPLEX, 5}};
+    for (const char* driver : {"PDF", "PSCRIPT"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(driver) + " " + std::to_string(c.per_sheet) + " per sheet");
+            fs::path pdf = AsPdf(Print(driver, c.per_sheet, false, c.duplex, c.pages, DMORIENT_PORTRAIT, 2));
+            int sheets = (c.pages + c.per_sheet - 1) / c.per_sheet;  // of one copy
+            if (std::strcmp(driver, "PSCRIPT") == 0 && c.duplex != DMDUP_SIMPLEX) sheets += sheets % 2;
+            ASSERT_EQ(PdfInfo(pdf, "Pages"), std::to_string(2 * sheets));
+            for (int copy = 0; copy < 2; ++copy) {
+                int first = copy * sheets + 1;
+                std::string text = Shell("pdftotext -f " + std::to_string(first) + " -l " + std::to_string(first) + " '" +
+                                         pdf.string() + "' - 2>/dev/null");
+                EXPECT_EQ(text.find("Top1"), text.find_first_not_of(" \n\f")) << "copy " << copy + 1 << ": " << text;
+            }
+        }
     }
 }
 
