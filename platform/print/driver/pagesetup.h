@@ -1,6 +1,5 @@
 // Page settings of the page drivers (paper, orientation, resolution, copies, pages per sheet,
-// two-sided), their DEVMODE form,
-// and the ExtDeviceMode entry the PDF and PostScript drivers share.
+// two-sided), their DEVMODE form, and the ExtDeviceMode entry the PDF and PostScript drivers share.
 #pragma once
 
 #include <functional>

@@ -217,14 +217,19 @@ TEST_F(CupsTest, JobsArriveWithTheirTitles) {
     EXPECT_TRUE(SpoolLeft().empty());
 }
 
-// The number of copies a job asked the server for.
-int JobCopies(int id) {
+// A job's attributes as the server keeps them; the caller deletes the answer.
+ipp_t* JobAttributes(int id) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[256];
     std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    return cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+}
+
+// The number of copies a job asked the server for.
+int JobCopies(int id) {
+    ipp_t* response = JobAttributes(id);
     int copies = -1;
     if (ipp_attribute_t* a = response ? ippFindAttribute(response, "copies", IPP_TAG_INTEGER) : nullptr)
         copies = ippGetInteger(a, 0);
@@ -267,12 +272,7 @@ TEST_F(CupsTest, CopiesAreTheQueuesToMake) {
 
 // A keyword attribute of a job as the server keeps it ("sides"); empty when it has none.
 std::string JobKeyword(int id, const char* name) {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    char uri[256];
-    std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ipp_t* response = JobAttributes(id);
     std::string value;
     if (ipp_attribute_t* a = response ? ippFindAttribute(response, name, IPP_TAG_KEYWORD) : nullptr)
         value = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
