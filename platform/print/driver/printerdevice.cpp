@@ -1,6 +1,7 @@
 // The job escapes and the spooler.
 #include "platform/print/driver/printerdevice.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "platform/kernel/eventlog.h"
 #include "platform/kernel/files.h"
+#include "platform/print/spool/spoolnames.h"
 
 namespace print {
 namespace {
@@ -193,6 +195,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     lock_ = std::move(claim->lock);
     spool_dir_ = dir;
     spool_dir_id_ = IdentityOfFolder(dir);
+    deleted_mark_ = spool::JobFile(dir, job_->id, "deleted");
     parts_ = {stream->identity()};
     stream_ = std::move(stream);
     dest_ = dest;
@@ -221,27 +224,49 @@ bool PrinterDevice::NewSpoolPart() {
     return true;
 }
 
+// The Print Manager deletes a job by placing a mark beside its record; the folder is the job's
+// own, so that each page end costs one lookup.
+bool PrinterDevice::Deleted() const {
+    struct stat st;
+    return job_ && lstat(deleted_mark_.c_str(), &st) == 0;
+}
+
 bool PrinterDevice::SpoolFolderKept() const {
     return spool_dir_id_.known() && IdentityOfFolder(spool_dir_) == spool_dir_id_;
 }
 
-int PrinterDevice::CountPage() {
+int PrinterDevice::CountPage(std::optional<JobRecord>* later) {
     ++pages_;
     drawn_ = false;
     job_->pages = pages_;
     // The page count is for people looking in the Print Manager: a fast job rewrites its record
-    // a few times a second rather than at every page (the first page end always does).
+    // a few times a second rather than at every page (the first page end always does, at once;
+    // later ones beside, with the page's writing, given `later`).
     auto now = std::chrono::steady_clock::now();
-    if (record_time_ == std::chrono::steady_clock::time_point{} || now - record_time_ >= kRecordInterval) {
+    bool first = record_time_ == std::chrono::steady_clock::time_point{};
+    if (!first && now - record_time_ < kRecordInterval) return 0;
+    record_time_ = now;
+    if (!first && later) {
+        // The folder is looked at now, so that its loss ends the job at this page end.
         if (!SpoolFolderKept()) {
             stream_->Fail(ENOENT);
             return SP_ERROR;
         }
-        if (!WriteJobRecord(*job_)) {
-            stream_->Fail(errno);
-            return SpoolCodeForErrno(errno);
-        }
-        record_time_ = now;
+        *later = *job_;
+        return 0;
+    }
+    return UpdateRecord(*job_, *stream_);
+}
+
+int PrinterDevice::UpdateRecord(const JobRecord& job, OutputStream& out) const {
+    if (!SpoolFolderKept()) {
+        out.Fail(ENOENT);
+        return SP_ERROR;
+    }
+    if (!WriteJobRecord(job)) {
+        int err = errno;
+        out.Fail(err);
+        return SpoolCodeForErrno(err);
     }
     return 0;
 }
@@ -255,16 +280,18 @@ int PrinterDevice::EndPage(HDC hdc) {
     PageWriting later;
     code = EndPageOutput(*stream_, &later);
     if (code == 0 && !later && !stream_->Flush()) code = stream_->SpoolCode();
-    if (code == 0) code = CountPage();
+    std::optional<JobRecord> record;
+    if (code == 0) code = CountPage(later ? &record : nullptr);
     if (code < 0) return FailSpooling(code, what);
     if (later) {
         page_in_work_ = pages_;
         work_failure_ = std::move(what);
         OutputStream* out = stream_.get();
-        page_work_->Post([out, later = std::move(later)](const CancelFlag& cancel) {
+        page_work_->Post([this, out, later = std::move(later), record = std::move(record)](const CancelFlag& cancel) {
             int r = later(*out, cancel);
             // pushed to the file, so that a full disk shows with the page it belongs to
             if (r == 0 && !out->Flush()) r = out->SpoolCode();
+            if (r == 0 && record) r = UpdateRecord(*record, *out);
             return r;
         });
     }
@@ -322,7 +349,7 @@ int PrinterDevice::NewFrame(HDC hdc) {
         return SP_APPABORT;
     }
     if (!job_) return SP_ERROR;  // the abort procedure ended the job itself (ABORTDOC)
-    if (JobDeleted(job_->id)) {
+    if (Deleted()) {
         Cancel("deleted");
         return SP_USERABORT;
     }
@@ -333,7 +360,7 @@ int PrinterDevice::NewFrame(HDC hdc) {
 bool PrinterDevice::KeepGoing(HDC hdc, int* stop) {
     if (!abort_requested_ && abort_proc_ && !abort_proc_(hdc, 0)) *stop = SP_APPABORT;
     if (abort_requested_) *stop = SP_APPABORT;  // ABORTDOC from inside the abort procedure
-    if (!*stop && job_ && JobDeleted(job_->id)) *stop = SP_USERABORT;
+    if (!*stop && Deleted()) *stop = SP_USERABORT;
     return *stop == 0;
 }
 
@@ -347,7 +374,7 @@ int PrinterDevice::WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool*
 
 int PrinterDevice::EndDoc(HDC hdc) {
     if (!job_) return SP_ERROR;
-    if (JobDeleted(job_->id)) {
+    if (Deleted()) {
         Cancel("deleted");
         return SP_USERABORT;
     }

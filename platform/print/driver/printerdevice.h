@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,11 @@ private:
     // Asked every kServiceInterval while the program's thread waits: the abort procedure, ABORTDOC
     // from inside it, a deletion in the Print Manager. False, and *stop set, to stop.
     bool KeepGoing(HDC hdc, int* stop);
-    // The page's record in the Print Manager's list, a few times a second.
-    int CountPage();
+    // Counts the page in the job's record, rewritten a few times a second for the Print Manager;
+    // with `later`, the rewrite is left there for the page work.
+    int CountPage(std::optional<JobRecord>* later);
+    // Rewrites the job's record in its own folder; a failure is kept in `out` too.
+    int UpdateRecord(const JobRecord& job, OutputStream& out) const;
     // Spooling failed with `code`: the spooler's box says why, unless the program asked for the
     // end itself; then the job ends as Cancel does.
     int FailSpooling(int code, const std::string& what);
@@ -107,6 +111,8 @@ private:
     int WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished);
     // The spool folder of the job is still there and still the same folder.
     bool SpoolFolderKept() const;
+    // The job was deleted in the Print Manager.
+    bool Deleted() const;
     // Ends the job after a failure or an abort: spool data removed, record gone, event logged.
     void Cancel(const char* status, bool discard = true);
     void LogJob(const char* status, const std::string& delivered, const std::string& error = {});
@@ -121,6 +127,7 @@ private:
     JobLock lock_;
     std::string spool_dir_;
     FileIdentity spool_dir_id_;
+    std::string deleted_mark_;  // there once the Print Manager deleted the job
     std::vector<FileIdentity> parts_;  // the spool files as made
     std::unique_ptr<OutputStream> stream_;
     std::unique_ptr<PageWork> page_work_;

@@ -64,6 +64,7 @@ public:
     bool Start(OutputStream& out, const std::string& title) override {
         title_ = title;
         offsets_.assign(kFirstFree, 0);
+        out.WriteBehind();
         return out.Write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     }
 

@@ -48,13 +48,20 @@ std::string CommentText(const std::string& s) {
     return out;
 }
 
+// The head of a document in faces the printer holds, with a few encodings, fits in this.
+constexpr size_t kHeadRoom = 16 * 1024;
+
 class PsWriter : public DocumentWriter {
 public:
     explicit PsWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::PostScript, s) {}
 
     bool Start(OutputStream& out, const std::string& title) override {
         title_ = title;
-        return out.ok();
+        // Room for the head, which names every font and counts the pages: written there at the
+        // end, the pages need not be copied behind it.
+        room_ = kHeadRoom;
+        out.WriteBehind();
+        return out.Write(std::string(room_, '\n'));
     }
 
     void BeginPage(std::string& page) override {
@@ -155,7 +162,17 @@ public:
         }
         pages_ = n * copies;
         if (!out.Write("%%Trailer\nend\n%%EOF\n")) return false;
-        return out.Prepend(Head());
+        std::string head = Head();
+        if (head.size() > room_) return out.Prepend(head, room_);  // fonts of its own: too long
+        // The rest of the room as comment lines in the setup, which readers pass over.
+        std::string fill;
+        for (size_t left = room_ - head.size(); left > 0;) {
+            size_t line = std::min<size_t>(left, 128);
+            fill += line == 1 ? std::string("\n") : "%" + std::string(line - 2, ' ') + "\n";
+            left -= line;
+        }
+        head.insert(head.size() - std::strlen("%%EndSetup\n"), fill);
+        return out.Overwrite(0, head);
     }
 
 private:
@@ -364,7 +381,8 @@ private:
     }
 
     std::string title_;
-    int pages_ = 0;  // sheets
+    size_t room_ = 0;  // the bytes kept for the head at the document's start
+    int pages_ = 0;    // sheets
     std::vector<std::pair<size_t, size_t>> bodies_;  // each sheet's bytes in the stream, label left out
     // Pages per sheet: the pages begun (the drawing's thread), and those of the sheet being
     // written and where its bytes begin, label left out (the page ends' thread).
