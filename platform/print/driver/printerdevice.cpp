@@ -421,6 +421,9 @@ int PrinterDevice::DeliverSpooled(HDC hdc) {
     out.extension = info_.extension;
     out.mime = info_.mime;
     out.copies = Copies();
+    out.sides = Duplex() == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                : Duplex() == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                               : "one-sided";
     // A slow folder or a silent server keeps the delivery waiting: the abort procedure runs
     // meanwhile, and Abort or a deletion in the Print Manager ends the job at once.
     auto result = std::make_shared<DeliveryResult>();

@@ -60,6 +60,8 @@ protected:
     virtual POINT PhysicalPageSize() const = 0;
     virtual POINT PrintingOffset() const = 0;
     virtual int Copies() const { return 1; }
+    // DMDUP_SIMPLEX, DMDUP_VERTICAL or DMDUP_HORIZONTAL: what a CUPS queue is asked for.
+    virtual int Duplex() const { return DMDUP_SIMPLEX; }
     // How many times the running job's document holds its pages: a CUPS queue makes the copies
     // itself from the job's number; a file or folder gets them all in the document.
     int DocumentCopies() const { return dest_.kind == Destination::Kind::Cups ? 1 : Copies(); }

@@ -8,6 +8,7 @@
 
 #include "platform/print/fonts/docfonts.h"
 #include "platform/print/pages/pagedevice.h"
+#include "platform/print/pages/sheetlayout.h"
 
 namespace print {
 
@@ -40,7 +41,7 @@ struct PageFrame {
 class DocumentWriter {
 public:
     DocumentWriter(DocumentFonts::Format format, const PageSettings& settings)
-        : fonts(format), settings(settings), frame(settings) {}
+        : fonts(format), settings(settings), frame(settings), layout(frame.width, frame.height, settings.per_sheet) {}
     virtual ~DocumentWriter() = default;
 
     virtual bool Start(OutputStream& out, const std::string& title) = 0;
@@ -61,6 +62,9 @@ public:
     DocumentFonts fonts;
     const PageSettings settings;
     const PageFrame frame;
+    // Where the pages go on the sheets; a two-sided document's sheets come in pairs.
+    const SheetLayout layout;
+    bool TwoSided() const { return settings.duplex == DMDUP_VERTICAL || settings.duplex == DMDUP_HORIZONTAL; }
     // How many times the document holds its pages, collated: every page, then every page again.
     int copies = 1;
 };

@@ -23,6 +23,7 @@ protected:
     POINT PhysicalPageSize() const override;
     POINT PrintingOffset() const override;
     int Copies() const override { return settings_.copies; }
+    int Duplex() const override { return settings_.duplex; }
     // The font a drawing call asked for, or the device's own when it names none.
     const ScalableFont* FontFor(const gdi::DrawState& st);
 

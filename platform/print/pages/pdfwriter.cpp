@@ -69,6 +69,7 @@ public:
     }
 
     void BeginPage(std::string& page) override {
+        if (layout.per_sheet() > 1) layout.Open(page, begun_++ % layout.per_sheet());
         // Device units, y downwards, from the printable area's corner.
         frame.Matrix(page);
         in_text_ = false;
@@ -160,6 +161,35 @@ public:
     }
 
     bool EndPage(OutputStream& out, std::string& page) override {
+        if (layout.per_sheet() == 1) return WriteSheet(out, page);
+        // Several to a sheet: the sheet goes out when it is full, or at the end.
+        layout.Close(page, placed_, settings.frame);
+        sheet_ += page;
+        if (++placed_ < layout.per_sheet()) return out.ok();
+        return EndSheet(out);
+    }
+
+    bool Finish(OutputStream& out) override {
+        if (placed_ && !EndSheet(out)) return false;
+        // Two-sided, an odd sheet gets a blank back, so that the next document starts on a sheet
+        // of its own.
+        if (TwoSided() && kids_.size() % 2) {
+            std::string blank;
+            if (!WriteSheet(out, blank)) return false;
+        }
+        return FinishDocument(out);
+    }
+
+private:
+    bool EndSheet(OutputStream& out) {
+        placed_ = 0;
+        bool ok = WriteSheet(out, sheet_);
+        sheet_.clear();
+        return ok;
+    }
+
+    // One sheet's content stream and page object.
+    bool WriteSheet(OutputStream& out, const std::string& page) {
         if (!Deflate(page, packed_)) {
             out.Fail(ENOMEM);
             return false;
@@ -176,7 +206,7 @@ public:
         return out.ok();
     }
 
-    bool Finish(OutputStream& out) override {
+    bool FinishDocument(OutputStream& out) {
         std::string resources = "<< /Font <<";
         for (auto& f : fonts.all()) {
             if (f->ByGlyphNumber()) {
@@ -228,7 +258,6 @@ public:
         return out.Write(table);
     }
 
-private:
     // Literal strings take any byte; these three are syntax and a carriage return would be read
     // as a line end.
     static char* RawByte(char* p, unsigned char b) {
@@ -310,6 +339,8 @@ private:
         if (!parent) {
             body += " /MediaBox [0 0 ", Real(body, frame.width, 2), body += ' ', Real(body, frame.height, 2);
             body += ']';
+            // Two to a sheet reads with the sheet turned clockwise: viewers show it so.
+            if (layout.per_sheet() == 2) body += " /Rotate 90";
         }
         body += "\n/Kids [";
         for (size_t i = 0; i < n.kids.size(); ++i) {
@@ -601,7 +632,12 @@ private:
     std::vector<uint64_t> offsets_;  // by object number; 0 is the free list's head
     std::vector<int> kids_;      // the page objects in order
     std::vector<int> leaves_;    // the page tree's lowest nodes, one for every kFanOut pages
-    std::vector<int> contents_;  // each page's content stream, for the further copies
+    std::vector<int> contents_;  // each sheet's content stream, for the further copies
+    // Pages per sheet: the pages begun (the drawing's thread) and those placed on the sheet not
+    // yet written (the page ends' thread).
+    unsigned begun_ = 0;
+    std::string sheet_;
+    int placed_ = 0;
     std::string packed_;
     libdeflate_compressor* deflater_ = nullptr;
 

@@ -65,11 +65,19 @@ public:
     }
 
     void BeginPage(std::string& page) override {
-        ++pages_;
-        page += "%%Page: ", Int(page, pages_), page += ' ', Int(page, pages_);
-        page += "\n%%BeginPageSetup\nsave\n";
-        frame.Matrix(page);
-        page += "%%EndPageSetup\n";
+        if (layout.per_sheet() == 1) {
+            ++pages_;
+            page += "%%Page: ", Int(page, pages_), page += ' ', Int(page, pages_);
+            page += "\n%%BeginPageSetup\nsave\n";
+            frame.Matrix(page);
+            page += "%%EndPageSetup\n";
+        } else {
+            // Several to a sheet: the sheet's setup comes with its first page.
+            int slot = static_cast<int>(begun_++ % static_cast<unsigned>(layout.per_sheet()));
+            if (slot == 0) OpenSheet(page);
+            layout.Open(page, slot);
+            frame.Matrix(page);
+        }
         ForgetFont();
     }
 
@@ -122,14 +130,26 @@ public:
     }
 
     bool EndPage(OutputStream& out, std::string& page) override {
-        page += "restore showpage\n%%PageTrailer\n";
-        // The page without its %%Page comment, for the further copies.
-        size_t label = page.find('\n') + 1;
-        bodies_.push_back({out.position() + label, out.position() + page.size()});
-        return out.Write(page);
+        if (layout.per_sheet() == 1) return WriteSheet(out, page);
+        layout.Close(page, placed_, settings.frame);
+        // The sheet's bytes go out as its pages end; the sheet ends when it is full, or at the end.
+        if (placed_ == 0) sheet_start_ = out.position() + page.find('\n') + 1;
+        if (++placed_ < layout.per_sheet()) return out.Write(page);
+        return EndSheet(out, page);
     }
 
     bool Finish(OutputStream& out) override {
+        if (placed_) {
+            std::string end;
+            if (!EndSheet(out, end)) return false;
+        }
+        // Two-sided, an odd sheet gets a blank back, so that the next document starts on a sheet
+        // of its own.
+        if (TwoSided() && pages_ % 2) {
+            std::string blank;
+            OpenSheet(blank);
+            if (!WriteSheet(out, blank)) return false;
+        }
         // Further copies repeat the pages' bytes under page numbers of their own.
         int n = pages_;
         for (int copy = 1; copy < copies && out.ok(); ++copy) {
@@ -156,6 +176,31 @@ public:
     }
 
 private:
+    void OpenSheet(std::string& page) {
+        ++pages_;
+        page += "%%Page: ", Int(page, pages_), page += ' ', Int(page, pages_);
+        page += "\n%%BeginPageSetup\nsave\n%%EndPageSetup\n";
+    }
+
+    // Ends a sheet of several pages with the rest of its last page.
+    bool EndSheet(OutputStream& out, std::string& page) {
+        placed_ = 0;
+        page += "restore showpage\n%%PageTrailer\n";
+        size_t start = sheet_start_;
+        bool ok = out.Write(page);
+        bodies_.push_back({start, out.position()});
+        return ok;
+    }
+
+    // A whole sheet from its %%Page comment on.
+    bool WriteSheet(OutputStream& out, std::string& page) {
+        page += "restore showpage\n%%PageTrailer\n";
+        // The sheet without its %%Page comment, for the further copies.
+        size_t label = page.find('\n') + 1;
+        bodies_.push_back({out.position() + label, out.position() + page.size()});
+        return out.Write(page);
+    }
+
     struct Variant {
         const DocumentFont* font;
         unsigned sub;
@@ -310,12 +355,26 @@ private:
         h += needed + supplied;
         h += "%%LanguageLevel: 2\n";
         // Copies the document does not hold itself are asked of the printer.
-        if (settings.copies > 1 && copies == 1) h += "%%Requirements: numcopies(" + std::to_string(settings.copies) + ")\n";
+        std::string requirements;
+        if (settings.copies > 1 && copies == 1) requirements += " numcopies(" + std::to_string(settings.copies) + ")";
+        if (TwoSided()) requirements += " duplex";
+        if (!requirements.empty()) h += "%%Requirements:" + requirements + "\n";
         h += "%%EndComments\n";
         h += kProlog;
         h += "%%BeginSetup\nOstrelDict begin\n";
         h += "/setpagedevice where{pop<</PageSize[";
         Real(h, frame.width, 2), h += ' ', Real(h, frame.height, 2), h += "]>>setpagedevice}if\n";
+        if (TwoSided()) {
+            // Tumble is reckoned on the page as it stands: on a wide page the long edge is its top.
+            bool long_edge = settings.duplex == DMDUP_VERTICAL;
+            bool tumble = long_edge == (frame.width > frame.height);
+            // An interpreter that cannot print on both sides prints on one.
+            h += "[{\n%%BeginFeature: *Duplex ";
+            h += tumble ? "DuplexTumble" : "DuplexNoTumble";
+            h += "\n<</Duplex true/Tumble ";
+            h += tumble ? "true" : "false";
+            h += ">>setpagedevice\n%%EndFeature\n}stopped cleartomark\n";
+        }
         h += setup;
         h += "%%EndSetup\n";
         return h;
@@ -323,8 +382,13 @@ private:
 
     std::string title_;
     size_t room_ = 0;  // the bytes kept for the head at the document's start
-    int pages_ = 0;
-    std::vector<std::pair<size_t, size_t>> bodies_;  // each page's bytes in the stream, label left out
+    int pages_ = 0;    // sheets
+    std::vector<std::pair<size_t, size_t>> bodies_;  // each sheet's bytes in the stream, label left out
+    // Pages per sheet: the pages begun (the drawing's thread), and those of the sheet being
+    // written and where its bytes begin, label left out (the page ends' thread).
+    unsigned begun_ = 0;
+    int placed_ = 0;
+    size_t sheet_start_ = 0;
     std::vector<Variant> variants_;
     int current_ = -1;
 };
