@@ -1,7 +1,7 @@
 // Fuzz target: the PDF and PostScript writers given any text, shapes, clipping and page ends, in any
-// face (a resident, an embedded and an outline one), synthetic styles included. The document
-// must stay well formed: PostScript seven-bit with its page count right, PDF with every cross
-// reference pointing at its object.
+// face (a resident, an embedded and an outline one), synthetic styles included, one, two or four
+// pages to a sheet, one- or two-sided. The document must stay well formed: PostScript seven-bit
+// with its sheet count right, PDF with every cross reference pointing at its object.
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,9 +18,15 @@ namespace {
 
 struct Probe : print::DirectDevice {
     using DirectDevice::DirectDevice;
-    using DirectDevice::EndPageOutput;
     using DirectDevice::FinishOutput;
     using DirectDevice::StartOutput;
+    // The page end as the spooler makes it, its writing done at once.
+    int EndPage(print::OutputStream& out) {
+        PageWriting later;
+        int r = EndPageOutput(out, &later);
+        print::CancelFlag cancel;
+        return r == 0 && later ? later(out, cancel) : r;
+    }
 };
 
 class Reader {
@@ -86,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool pdf = setup & 1;
     print::PageSettings settings = print::DefaultPageSettings();
     settings.dpi = (setup & 0x20) ? 600 : 300;
+    uint8_t sheets = in.byte();
+    static const short kPerSheet[] = {1, 2, 4, 1};
+    settings.per_sheet = kPerSheet[sheets & 3];
+    settings.frame = sheets & 4;
+    settings.duplex = static_cast<short>(DMDUP_SIMPLEX + (sheets >> 3) % 3);
     Probe dev(pdf ? print::MakePdfWriter : print::MakePostScriptWriter,
               {pdf ? "PDF" : "PSCRIPT", pdf ? "pdf" : "ps", pdf ? "application/pdf" : "application/postscript"}, "Fuzz",
               "NUL:", settings);
@@ -118,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 3:
-                Check(dev.EndPageOutput(out) == 0);
+                Check(dev.EndPage(out) == 0);
                 ++pages;
                 break;
             case 4: {
@@ -143,13 +154,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
     }
-    Check(dev.EndPageOutput(out) == 0);
+    Check(dev.EndPage(out) == 0);
     ++pages;
     Check(dev.FinishOutput(out) == 0);
     Check(out.Close());
     std::string doc = ReadAll(kOut);
     unlink(kOut.c_str());
     if (pdf) CheckPdf(doc);
-    else CheckPostScript(doc, pages);
+    else {
+        int count = (pages + settings.per_sheet - 1) / settings.per_sheet;
+        if (settings.duplex != DMDUP_SIMPLEX) count += count % 2;
+        CheckPostScript(doc, count);
+    }
     return 0;
 }

@@ -2,7 +2,9 @@
 // OST_RECORD_LOG, else the event log) and returns results scripted by OST_RECORD_SCRIPT, a comma-
 // separated list of: createdc=fail, startdoc=fail, enddoc=fail, newframe=PAGE:CODE (that page
 // end returns CODE), alloc=PAGE (that page end runs out of memory), faces=N (N font faces),
-// pause=MS (every page end first takes MS milliseconds, as a slow printer would).
+// pause=MS (every page's writing takes MS milliseconds, as a slow printer's would: the program's
+// thread waits for it at the next page end).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +114,6 @@ public:
         v["escape"] = escape;
         v["count"] = count;
         if (escape == STARTDOC && in) v["document"] = count > 0 ? std::string(in, strnlen(in, static_cast<size_t>(count))) : std::string(in);
-        if (escape == NEWFRAME && script_.pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(script_.pause_ms));
         int r;
         if (escape == STARTDOC && script_.startdoc_fail) r = SP_ERROR;
         else r = PrinterDevice::Escape(hdc, escape, count, in, out);
@@ -232,11 +233,19 @@ public:
 
 protected:
     int StartOutput(print::OutputStream&, const std::string&) override { return 0; }
-    int EndPageOutput(print::OutputStream& out) override {
+    int EndPageOutput(print::OutputStream&, PageWriting* later) override {
         int page = PagesDone() + 1;
         if (script_.alloc_page == page) throw std::bad_alloc();
         if (auto it = script_.newframe.find(page); it != script_.newframe.end() && it->second < 0) return it->second;
-        out.Write(std::string("\f\n"));
+        // The slow printer's page end runs beside, as a real page's writing does; a cancel cuts
+        // the wait short.
+        *later = [pause = std::chrono::milliseconds(script_.pause_ms)](print::OutputStream& out, const print::CancelFlag& cancel) {
+            auto until = std::chrono::steady_clock::now() + pause;
+            while (!cancel.cancelled() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - std::chrono::steady_clock::now(), std::chrono::milliseconds(5)));
+            out.Write(std::string("\f\n"));
+            return out.SpoolCode();
+        };
         return 0;
     }
     int FinishOutput(print::OutputStream&) override { return script_.enddoc_fail ? SP_ERROR : 0; }

@@ -46,6 +46,7 @@ WINAPI_EXPORT int SetAbortProc(HDC hdc, ABORTPROC proc);
 #define DM_PAPERLENGTH 0x0000004L
 #define DM_PAPERWIDTH 0x0000008L
 #define DM_SCALE 0x0000010L
+#define DM_NUP 0x0000040L /* dmNup and dmNupFrame */
 #define DM_COPIES 0x0000100L
 #define DM_DEFAULTSOURCE 0x0000200L
 #define DM_PRINTQUALITY 0x0000400L
@@ -57,6 +58,9 @@ WINAPI_EXPORT int SetAbortProc(HDC hdc, ABORTPROC proc);
 #define DMPAPER_LETTER 1
 #define DMPAPER_LEGAL 5
 #define DMPAPER_A4 9
+#define DMDUP_SIMPLEX 1
+#define DMDUP_VERTICAL 2   /* two-sided, turned over on the long edge */
+#define DMDUP_HORIZONTAL 3 /* two-sided, turned over on the short edge */
 #define DMRES_DRAFT (-1)
 #define DMRES_LOW (-2)
 #define DMRES_MEDIUM (-3)
@@ -79,6 +83,8 @@ typedef struct tagDEVMODE {
     short dmPrintQuality; /* dots per inch when positive */
     short dmColor;
     short dmDuplex;
+    short dmNup;      /* pages placed on each sheet: 1, 2 or 4 */
+    short dmNupFrame; /* nonzero: a thin frame around each page on the sheet */
 } DEVMODE, *LPDEVMODE;
 
 /* ---- Driver setup entries ---- */

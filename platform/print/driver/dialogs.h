@@ -12,6 +12,14 @@
 #define IDC_DPI300 105
 #define IDC_DPI600 106
 #define IDC_COPIES 107
+#define IDC_NUP1 108
+#define IDC_NUP2 109
+#define IDC_NUP4 110
+#define IDC_NUPFRAME 111
+#define IDC_DUPLEXGROUP 112
+#define IDC_SIMPLEX 113
+#define IDC_LONGEDGE 114
+#define IDC_SHORTEDGE 115
 
 // TTYSETUP: the text-only driver's setup.
 #define IDC_LEN66 201

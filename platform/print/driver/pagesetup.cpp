@@ -30,6 +30,13 @@ PageSettings DefaultPageSettings() {
     return s;
 }
 
+namespace {
+
+bool ValidPerSheet(int n) { return n == 1 || n == 2 || n == 4; }
+bool ValidDuplex(int d) { return d == DMDUP_SIMPLEX || d == DMDUP_VERTICAL || d == DMDUP_HORIZONTAL; }
+
+}  // namespace
+
 PageSettings SystemPageSettings(const char* device) {
     PageSettings s = DefaultPageSettings();
     if (!device || !*device) return s;
@@ -38,10 +45,16 @@ PageSettings SystemPageSettings(const char* device) {
     int orientation = static_cast<int>(GetProfileInt(device, "Orientation", s.orientation));
     int dpi = static_cast<int>(GetProfileInt(device, "Resolution", s.dpi));
     int copies = static_cast<int>(GetProfileInt(device, "Copies", s.copies));
+    int per_sheet = static_cast<int>(GetProfileInt(device, "PagesPerSheet", s.per_sheet));
+    int frame = static_cast<int>(GetProfileInt(device, "PageFrame", s.frame));
+    int duplex = static_cast<int>(GetProfileInt(device, "Duplex", s.duplex));
     if (paper == DMPAPER_A4 || paper == DMPAPER_LETTER) s.paper = static_cast<short>(paper);
     if (orientation == DMORIENT_PORTRAIT || orientation == DMORIENT_LANDSCAPE) s.orientation = static_cast<short>(orientation);
     if (dpi == 300 || dpi == 600) s.dpi = static_cast<short>(dpi);
     if (copies >= 1 && copies <= 999) s.copies = static_cast<short>(copies);
+    if (ValidPerSheet(per_sheet)) s.per_sheet = static_cast<short>(per_sheet);
+    if (frame == 0 || frame == 1) s.frame = frame == 1;
+    if (ValidDuplex(duplex)) s.duplex = static_cast<short>(duplex);
     return s;
 }
 
@@ -50,7 +63,10 @@ bool WriteSystemPageSettings(const char* device, const PageSettings& s) {
     return WriteProfileString(device, "Paper", std::to_string(s.paper).c_str()) &&
            WriteProfileString(device, "Orientation", std::to_string(s.orientation).c_str()) &&
            WriteProfileString(device, "Resolution", std::to_string(s.dpi).c_str()) &&
-           WriteProfileString(device, "Copies", std::to_string(s.copies).c_str());
+           WriteProfileString(device, "Copies", std::to_string(s.copies).c_str()) &&
+           WriteProfileString(device, "PagesPerSheet", std::to_string(s.per_sheet).c_str()) &&
+           WriteProfileString(device, "PageFrame", s.frame ? "1" : "0") &&
+           WriteProfileString(device, "Duplex", std::to_string(s.duplex).c_str());
 }
 
 bool ApplyDevMode(PageSettings& s, const DEVMODE* dm, const char* device) {
@@ -74,6 +90,15 @@ bool ApplyDevMode(PageSettings& s, const DEVMODE* dm, const char* device) {
         if (dm->dmCopies < 1 || dm->dmCopies > 999) return false;
         s.copies = dm->dmCopies;
     }
+    if (dm->dmFields & DM_NUP) {
+        if (!ValidPerSheet(dm->dmNup)) return false;
+        s.per_sheet = dm->dmNup;
+        s.frame = dm->dmNupFrame != 0;
+    }
+    if (dm->dmFields & DM_DUPLEX) {
+        if (!ValidDuplex(dm->dmDuplex)) return false;
+        s.duplex = dm->dmDuplex;
+    }
     return true;
 }
 
@@ -83,7 +108,7 @@ void FillDevMode(DEVMODE* dm, const PageSettings& s, const char* device) {
     dm->dmSpecVersion = DM_SPECVERSION;
     dm->dmDriverVersion = 0x0100;
     dm->dmSize = sizeof(DEVMODE);
-    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY;
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY | DM_NUP | DM_DUPLEX;
     dm->dmOrientation = s.orientation;
     dm->dmPaperSize = s.paper;
     dm->dmPaperWidth = s.paper == DMPAPER_LETTER ? 2159 : 2100;
@@ -91,6 +116,9 @@ void FillDevMode(DEVMODE* dm, const PageSettings& s, const char* device) {
     dm->dmScale = 100;
     dm->dmCopies = s.copies;
     dm->dmPrintQuality = s.dpi;
+    dm->dmNup = s.per_sheet;
+    dm->dmNupFrame = s.frame ? 1 : 0;
+    dm->dmDuplex = s.duplex;
 }
 
 POINT PaperSize(const PageSettings& s) {

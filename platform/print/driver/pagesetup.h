@@ -1,5 +1,5 @@
-// Page settings of the page drivers (paper, orientation, resolution, copies), their DEVMODE form,
-// and the ExtDeviceMode entry the PDF and PostScript drivers share.
+// Page settings of the page drivers (paper, orientation, resolution, copies, pages per sheet,
+// two-sided), their DEVMODE form, and the ExtDeviceMode entry the PDF and PostScript drivers share.
 #pragma once
 
 #include <functional>
@@ -13,13 +13,19 @@ struct PageSettings {
     short orientation = DMORIENT_PORTRAIT;
     short dpi = 300;  // 300 or 600
     short copies = 1;
+    // The pages the program draws are placed this many to a sheet (1, 2 or 4), framed or not; the
+    // device's capabilities stay those of one page.
+    short per_sheet = 1;
+    bool frame = false;
+    short duplex = DMDUP_SIMPLEX;  // or DMDUP_VERTICAL (long edge), DMDUP_HORIZONTAL (short edge)
 };
 
 // A4, or Letter when the locale's paper is letter-sized.
 short LocalePaper();
 PageSettings DefaultPageSettings();
 // The system's settings for a printer: the defaults overlaid with what DM_UPDATE stored in the
-// WIN.INI section named after the device (keys Paper, Orientation, Resolution, Copies).
+// WIN.INI section named after the device (keys Paper, Orientation, Resolution, Copies,
+// PagesPerSheet, PageFrame, Duplex).
 PageSettings SystemPageSettings(const char* device);
 bool WriteSystemPageSettings(const char* device, const PageSettings& s);
 // Takes the fields a DEVMODE sets; false when it belongs to another device or is malformed.

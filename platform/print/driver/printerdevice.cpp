@@ -1,6 +1,7 @@
 // The job escapes and the spooler.
 #include "platform/print/driver/printerdevice.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "platform/kernel/eventlog.h"
 #include "platform/kernel/files.h"
+#include "platform/print/spool/spoolnames.h"
 
 namespace print {
 namespace {
@@ -190,9 +192,12 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
         return SpoolCodeForErrno(err);
     }
     job_ = std::move(job);
+    page_work_ = std::make_unique<PageWork>();
     lock_ = std::move(claim->lock);
     spool_dir_ = dir;
     spool_dir_id_ = IdentityOfFolder(dir);
+    deleted_mark_ = spool::JobFile(dir, job_->id, "deleted");
+    folder_watch_.Watch(dir);
     parts_ = {stream->identity()};
     stream_ = std::move(stream);
     dest_ = dest;
@@ -221,32 +226,106 @@ bool PrinterDevice::NewSpoolPart() {
     return true;
 }
 
+// The Print Manager deletes a job by placing a mark beside its record; the mark is looked up only
+// when names were made in the folder since the last look, which spares most page ends a lookup.
+bool PrinterDevice::Deleted() {
+    if (!job_ || !folder_watch_.Changed()) return false;
+    struct stat st;
+    return lstat(deleted_mark_.c_str(), &st) == 0;
+}
+
 bool PrinterDevice::SpoolFolderKept() const {
     return spool_dir_id_.known() && IdentityOfFolder(spool_dir_) == spool_dir_id_;
 }
 
-int PrinterDevice::EndPage() {
-    int code = EndPageOutput(*stream_);
-    if (code == 0 && !stream_->Flush()) code = stream_->SpoolCode();
-    if (code < 0) return code;
+int PrinterDevice::CountPage(std::optional<JobRecord>* later) {
     ++pages_;
     drawn_ = false;
     job_->pages = pages_;
     // The page count is for people looking in the Print Manager: a fast job rewrites its record
-    // a few times a second rather than at every page (the first page end always does).
+    // a few times a second rather than at every page (the first page end always does, at once;
+    // later ones beside, with the page's writing, given `later`).
     auto now = std::chrono::steady_clock::now();
-    if (record_time_ == std::chrono::steady_clock::time_point{} || now - record_time_ >= kRecordInterval) {
+    bool first = record_time_ == std::chrono::steady_clock::time_point{};
+    if (!first && now - record_time_ < kRecordInterval) return 0;
+    record_time_ = now;
+    if (!first && later) {
+        // The folder is looked at now, so that its loss ends the job at this page end.
         if (!SpoolFolderKept()) {
             stream_->Fail(ENOENT);
             return SP_ERROR;
         }
-        if (!WriteJobRecord(*job_)) {
-            stream_->Fail(errno);
-            return SpoolCodeForErrno(errno);
-        }
-        record_time_ = now;
+        *later = *job_;
+        return 0;
+    }
+    return UpdateRecord(*job_, *stream_);
+}
+
+int PrinterDevice::UpdateRecord(const JobRecord& job, OutputStream& out) const {
+    if (!SpoolFolderKept()) {
+        out.Fail(ENOENT);
+        return SP_ERROR;
+    }
+    if (!WriteJobRecord(job)) {
+        int err = errno;
+        out.Fail(err);
+        return SpoolCodeForErrno(err);
     }
     return 0;
+}
+
+int PrinterDevice::EndPage(HDC hdc) {
+    // One page at a time in the page work: the one before this one is written first, and its
+    // failure is this page end's answer.
+    int code = CollectPage(hdc);
+    if (code < 0) return code;
+    std::string what = "Cannot spool page " + std::to_string(pages_ + 1) + " of " + job_->document;
+    PageWriting later;
+    code = EndPageOutput(*stream_, &later);
+    if (code == 0 && !later && !stream_->Flush()) code = stream_->SpoolCode();
+    std::optional<JobRecord> record;
+    if (code == 0) code = CountPage(later ? &record : nullptr);
+    if (code < 0) return FailSpooling(code, what);
+    if (later) {
+        page_in_work_ = pages_;
+        work_failure_ = std::move(what);
+        OutputStream* out = stream_.get();
+        page_work_->Post([this, out, later = std::move(later), record = std::move(record)](const CancelFlag& cancel) {
+            int r = later(*out, cancel);
+            // pushed to the file, so that a full disk shows with the page it belongs to
+            if (r == 0 && !out->Flush()) r = out->SpoolCode();
+            if (r == 0 && record) r = UpdateRecord(*record, *out);
+            return r;
+        });
+    }
+    return 0;
+}
+
+int PrinterDevice::CollectPage(HDC hdc) {
+    if (!page_work_ || !page_work_->pending()) return 0;
+    int stop = 0;
+    bool stopped = false;
+    waiting_ = true;
+    int code = page_work_->Collect([&] { return KeepGoing(hdc, &stop); }, &stopped);
+    waiting_ = false;
+    if (stopped) {
+        Cancel(stop == SP_USERABORT ? "deleted" : "aborted");
+        return stop;
+    }
+    if (code < 0) {
+        pages_ = page_in_work_ > 0 ? page_in_work_ - 1 : pages_;  // the pages spooled whole
+        return FailSpooling(code, work_failure_);
+    }
+    return 0;
+}
+
+int PrinterDevice::RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work) {
+    int code = CollectPage(hdc);
+    if (code < 0) return code;
+    page_in_work_ = 0;
+    work_failure_ = std::move(failure);
+    page_work_->Post(std::move(work));
+    return CollectPage(hdc);
 }
 
 int PrinterDevice::FailSpooling(int code, const std::string& what) {
@@ -273,39 +352,49 @@ int PrinterDevice::NewFrame(HDC hdc) {
         return SP_APPABORT;
     }
     if (!job_) return SP_ERROR;  // the abort procedure ended the job itself (ABORTDOC)
-    if (JobDeleted(job_->id)) {
+    if (Deleted()) {
         Cancel("deleted");
         return SP_USERABORT;
     }
-    int code = EndPage();
-    if (code < 0) return FailSpooling(code, "Cannot spool page " + std::to_string(pages_ + 1) + " of " + job_->document);
-    return 1;
+    int code = EndPage(hdc);
+    return code < 0 ? code : 1;
+}
+
+bool PrinterDevice::KeepGoing(HDC hdc, int* stop) {
+    if (!abort_requested_ && abort_proc_ && !abort_proc_(hdc, 0)) *stop = SP_APPABORT;
+    if (abort_requested_) *stop = SP_APPABORT;  // ABORTDOC from inside the abort procedure
+    if (!*stop && Deleted()) *stop = SP_USERABORT;
+    return *stop == 0;
 }
 
 int PrinterDevice::WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished) {
     int stop = 0;
     waiting_ = true;
-    *finished = RunBeside(std::move(work), [&] {
-        if (!abort_requested_ && abort_proc_ && !abort_proc_(hdc, 0)) stop = SP_APPABORT;
-        if (abort_requested_) stop = SP_APPABORT;  // ABORTDOC from inside the abort procedure
-        if (!stop && job_ && JobDeleted(job_->id)) stop = SP_USERABORT;
-        return stop == 0;
-    });
+    *finished = RunBeside(std::move(work), [&] { return KeepGoing(hdc, &stop); });
     waiting_ = false;
     return stop;
 }
 
 int PrinterDevice::EndDoc(HDC hdc) {
     if (!job_) return SP_ERROR;
-    if (JobDeleted(job_->id)) {
+    if (Deleted()) {
         Cancel("deleted");
         return SP_USERABORT;
     }
-    int code = 0;
-    if (drawn_) code = EndPage();
-    if (code == 0) code = FinishOutput(*stream_);
-    if (code == 0 && !stream_->Close()) code = stream_->SpoolCode();
-    if (code < 0) return FailSpooling(code, "Cannot spool the end of " + job_->document + ", so nothing of it was printed");
+    int code = drawn_ ? EndPage(hdc) : CollectPage(hdc);
+    if (code < 0) return code;
+    // Fonts, a head or further copies can take a while: beside, as a page's writing is.
+    OutputStream* out = stream_.get();
+    ending_document_ = true;
+    code = RunOnPageWork(hdc, "Cannot spool the end of " + job_->document + ", so nothing of it was printed",
+                         [this, out](const CancelFlag&) {
+                             int r = FinishOutput(*out);
+                             if (r == 0 && !out->Close()) r = out->SpoolCode();
+                             return r;
+                         });
+    ending_document_ = false;
+    if (code < 0) return code;
+    page_work_.reset();
     parts_.back() = stream_->identity();  // a document whose head came last was written anew
     stream_.reset();
     // Data that is no longer the job's own is not delivered, nor said to be kept.
@@ -333,6 +422,9 @@ int PrinterDevice::DeliverSpooled(HDC hdc) {
     out.extension = info_.extension;
     out.mime = info_.mime;
     out.copies = Copies();
+    out.sides = Duplex() == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                : Duplex() == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                               : "one-sided";
     // A slow folder or a silent server keeps the delivery waiting: the abort procedure runs
     // meanwhile, and Abort or a deletion in the Print Manager ends the job at once.
     auto result = std::make_shared<DeliveryResult>();
@@ -400,6 +492,7 @@ int PrinterDevice::AbortDoc() {
 
 void PrinterDevice::Cancel(const char* status, bool discard) {
     if (!job_) return;
+    page_work_.reset();  // the page being written stops first: it uses the stream and the driver
     if (discard) DiscardOutput();
     stream_.reset();
     LogJob(status, "");

@@ -6,14 +6,17 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/device.h"
+#include "platform/print/driver/pagework.h"
 #include "platform/print/pages/stream.h"
 #include "platform/print/spool/background.h"
 #include "platform/print/spool/delivery.h"
 #include "platform/print/spool/fileidentity.h"
+#include "platform/print/spool/folderwatch.h"
 #include "platform/print/spool/spooldir.h"
 
 namespace print {
@@ -36,11 +39,19 @@ public:
     int PagesDone() const { return pages_; }
 
 protected:
+    // What writes a page once the program's thread has gone on to the next one: it has the spool
+    // stream to itself, and looks at the flag where it may wait long. 0 or an SP_ code.
+    using PageWriting = std::function<int(OutputStream& out, const CancelFlag& cancel)>;
+
     // Begins the document on the spool stream; 0 or an SP_ code.
     virtual int StartOutput(OutputStream& out, const std::string& title) = 0;
-    // Ends the current page (the next drawing starts a new one); 0 or an SP_ code.
-    virtual int EndPageOutput(OutputStream& out) = 0;
-    // Writes what the document still needs; 0 or an SP_ code.
+    // Ends the current page (the next drawing starts a new one); 0 or an SP_ code. What the
+    // program's thread must do happens here; the page's writing may be left in *later, which then
+    // runs beside the next page's drawing and must hold what it uses or take it from this
+    // device's own members that the drawing leaves alone.
+    virtual int EndPageOutput(OutputStream& out, PageWriting* later) = 0;
+    // Writes what the document still needs; 0 or an SP_ code. It runs beside the program's
+    // thread, which calls the abort procedure meanwhile and draws nothing.
     virtual int FinishOutput(OutputStream& out) = 0;
     // Drops the document's page state after an abort or a failure.
     virtual void DiscardOutput() = 0;
@@ -49,6 +60,8 @@ protected:
     virtual POINT PhysicalPageSize() const = 0;
     virtual POINT PrintingOffset() const = 0;
     virtual int Copies() const { return 1; }
+    // DMDUP_SIMPLEX, DMDUP_VERTICAL or DMDUP_HORIZONTAL: what a CUPS queue is asked for.
+    virtual int Duplex() const { return DMDUP_SIMPLEX; }
     // How many times the running job's document holds its pages: a CUPS queue makes the copies
     // itself from the job's number; a file or folder gets them all in the document.
     int DocumentCopies() const { return dest_.kind == Destination::Kind::Cups ? 1 : Copies(); }
@@ -56,6 +69,12 @@ protected:
 
     // Drivers that write one file per page (images) start the next spool file here.
     bool NewSpoolPart();
+    // Lets the page being written finish; a driver calls it first in its destructor, since the
+    // writing may use the driver's members.
+    void EndPageWork() { page_work_.reset(); }
+    // The document's end is being written: the drawing calls of the abort procedure meanwhile
+    // draw nothing.
+    bool EndingDocument() const { return ending_document_; }
     OutputStream& Stream() { return *stream_; }
     // Drawing since the last page end, so that ENDDOC does not lose a page drawn without NEWFRAME.
     void MarkDrawn() { drawn_ = true; }
@@ -68,7 +87,21 @@ private:
     int NewFrame(HDC hdc);
     int EndDoc(HDC hdc);
     int AbortDoc();
-    int EndPage();
+    // Ends the page: the page before it finished first, this one handed to the page work.
+    int EndPage(HDC hdc);
+    // Waits for the page in the page work (0), or reports its failure or the stop asked meanwhile.
+    int CollectPage(HDC hdc);
+    // Runs work of the spool stream beside, as CollectPage waits for it; `failure` says what
+    // could not be done when it fails.
+    int RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work);
+    // Asked every kServiceInterval while the program's thread waits: the abort procedure, ABORTDOC
+    // from inside it, a deletion in the Print Manager. False, and *stop set, to stop.
+    bool KeepGoing(HDC hdc, int* stop);
+    // Counts the page in the job's record, rewritten a few times a second for the Print Manager;
+    // with `later`, the rewrite is left there for the page work.
+    int CountPage(std::optional<JobRecord>* later);
+    // Rewrites the job's record in its own folder; a failure is kept in `out` too.
+    int UpdateRecord(const JobRecord& job, OutputStream& out) const;
     // Spooling failed with `code`: the spooler's box says why, unless the program asked for the
     // end itself; then the job ends as Cancel does.
     int FailSpooling(int code, const std::string& what);
@@ -79,6 +112,8 @@ private:
     int WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished);
     // The spool folder of the job is still there and still the same folder.
     bool SpoolFolderKept() const;
+    // The job was deleted in the Print Manager.
+    bool Deleted();
     // Ends the job after a failure or an abort: spool data removed, record gone, event logged.
     void Cancel(const char* status, bool discard = true);
     void LogJob(const char* status, const std::string& delivered, const std::string& error = {});
@@ -93,10 +128,16 @@ private:
     JobLock lock_;
     std::string spool_dir_;
     FileIdentity spool_dir_id_;
+    std::string deleted_mark_;  // there once the Print Manager deleted the job
+    FolderWatch folder_watch_;  // names made in the spool folder, the mark among them
     std::vector<FileIdentity> parts_;  // the spool files as made
     std::unique_ptr<OutputStream> stream_;
+    std::unique_ptr<PageWork> page_work_;
+    int page_in_work_ = 0;      // the page number the page work writes, 0 for the document's end
+    std::string work_failure_;  // what the spooler says when that work fails
     Destination dest_;
     bool waiting_ = false;          // inside WaitFor
+    bool ending_document_ = false;
     bool abort_requested_ = false;  // ABORTDOC came while waiting
     int pages_ = 0;
     bool drawn_ = false;

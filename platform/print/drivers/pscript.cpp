@@ -16,7 +16,7 @@ __attribute__((visibility("default"))) gdi::Device* OstDriverCreate(const char* 
 __attribute__((visibility("default"))) int ExtDeviceMode(HWND owner, HINSTANCE module, LPDEVMODE out, LPCSTR device,
                                                          LPCSTR port, LPDEVMODE in, LPCSTR profile, WORD mode) {
     print::SetupPrompt prompt = [](HWND o, HINSTANCE m, print::PageSettings& s) {
-        return print::RunPageSetupDialog(o, m ? m : GetModuleHandle("PSCRIPT"), s);
+        return print::RunPageSetupDialog(o, m ? m : GetModuleHandle("PSCRIPT"), s, true);
     };
     return print::ExtDeviceModeImpl(owner, module, out, device, port, in, profile, mode, prompt);
 }

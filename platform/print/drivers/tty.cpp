@@ -165,7 +165,7 @@ protected:
         ClearPage();
         return 0;
     }
-    int EndPageOutput(print::OutputStream& out) override {
+    int EndPageOutput(print::OutputStream& out, PageWriting*) override {
         // Each row without its trailing blanks, and no blank rows at the end of the page.
         text_.clear();
         size_t keep = 0;

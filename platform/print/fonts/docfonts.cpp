@@ -153,7 +153,16 @@ DocumentFont& DocumentFonts::For(const ScalableFont& font) {
     return *fonts_.back();
 }
 
-unsigned DocumentFont::CodeOf(unsigned gid, uint32_t code) {
+unsigned DocumentFont::AssignCode(unsigned gid, uint32_t asked_code) {
+    unsigned assigned = AssignNewCode(gid, asked_code);
+    if (asked_code < kRememberedCodes) {
+        if (remembered_.empty()) remembered_.resize(kRememberedCodes);
+        remembered_[asked_code] = {gid, assigned, 1};
+    }
+    return assigned;
+}
+
+unsigned DocumentFont::AssignNewCode(unsigned gid, uint32_t code) {
     if (gid >= glyph_code.size()) gid = 0;
     Use(gid, code);
     int32_t first = glyph_code[gid];

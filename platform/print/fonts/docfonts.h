@@ -48,7 +48,15 @@ struct DocumentFont {
     // codes; other glyphs get the next free code. A glyph drawn for another character than the
     // one its code stands for (characters the face lacks all share glyph 0) gets another code,
     // so that the text read back is the text drawn. Returns (subfont << 8) | code.
-    unsigned CodeOf(unsigned gid, uint32_t code);
+    unsigned CodeOf(unsigned gid, uint32_t code) {
+        // A character drawn before is answered from its last answer: a code never changes once
+        // given, and the glyph is marked used already.
+        if (code < kRememberedCodes && !remembered_.empty()) {
+            const Remembered& r = remembered_[code];
+            if (r.known && r.gid == gid) return r.assigned;
+        }
+        return AssignCode(gid, code);
+    }
     std::vector<std::array<int32_t, 256>> subfonts;       // code -> glyph, -1 free
     std::vector<std::array<uint32_t, 256>> subfont_chars;  // code -> the character it stands for
     std::vector<int32_t> glyph_code;                       // glyph -> its first code, -1 none
@@ -88,6 +96,15 @@ struct DocumentFont {
     } ascii_ink;
 
 private:
+    unsigned AssignCode(unsigned gid, uint32_t code);
+    unsigned AssignNewCode(unsigned gid, uint32_t code);
+    static constexpr uint32_t kRememberedCodes = 0x3000;  // the characters fonts cache, too
+    struct Remembered {
+        unsigned gid = 0;
+        uint32_t assigned : 31 = 0;
+        uint32_t known : 1 = 0;
+    };
+    std::vector<Remembered> remembered_;
     void LoadBox(unsigned gid);
     // Second and later codes of glyphs: (glyph << 32 | character) -> code.
     std::unordered_map<uint64_t, uint32_t> other_codes_;

@@ -8,6 +8,7 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -17,6 +18,7 @@
 #include <strings.h>
 
 #include "platform/gdi/fontconfig.h"
+#include "platform/kernel/bytescan.h"
 #include "platform/kernel/codepage.h"
 
 namespace print {
@@ -279,9 +281,11 @@ std::shared_ptr<ScalableFont> ScalableFont::RealizeNew(const LOGFONT& req, int d
     tm.tmDigitizedAspectX = dpi_x;
     tm.tmDigitizedAspectY = dpi_y;
     for (unsigned ch = 0; ch < 128; ++ch) {
-        f->ascii_advance_[ch] = f->LookUp(ch, &f->ascii_glyph_[ch]);
+        f->ascii_advance_[ch] = f->LookUp(ch, &f->ascii_glyph_[ch], &f->ascii_units_[ch]);
         if (ch >= 0x20 && ch < 0x7F) f->max_ascii_advance_ = std::max(f->max_ascii_advance_, f->ascii_advance_[ch]);
     }
+    if (std::all_of(std::begin(f->ascii_units_), std::end(f->ascii_units_), [&](int32_t u) { return u == f->ascii_units_[0]; }))
+        f->uniform_ascii_units_ = f->ascii_units_[0];
     f->underline_pos_ = face->underline_position ? -face->underline_position * f->scale_ : f->em_ * 0.1;
     f->thickness_ = std::max(1.0, (face->underline_thickness ? face->underline_thickness : upem / 20) * f->scale_);
     return f;
@@ -296,7 +300,7 @@ std::shared_ptr<ScalableFont> ScalableFont::Default(int dpi_x, int dpi_y) {
     return Realize(lf, dpi_x, dpi_y);
 }
 
-double ScalableFont::LookUp(uint32_t code, unsigned* glyph) const {
+double ScalableFont::LookUp(uint32_t code, unsigned* glyph, int32_t* units) const {
     constexpr uint32_t kCachedCodes = 0x3000;  // Latin, Greek, Cyrillic, punctuation, symbols
     if (code < kCachedCodes) {
         if (cache_.empty()) cache_.resize(kCachedCodes);
@@ -307,15 +311,19 @@ double ScalableFont::LookUp(uint32_t code, unsigned* glyph) const {
             bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
             c.glyph = FT_Get_Char_Index(face_, control ? ' ' : code);
             FT_Fixed adv = 0;
-            c.advance = FT_Get_Advance(face_, c.glyph, FT_LOAD_NO_SCALE, &adv) == 0 ? static_cast<double>(adv) * scale_ * xscale_ : 0;
+            if (FT_Get_Advance(face_, c.glyph, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
+            c.units = static_cast<int32_t>(adv);
+            c.advance = static_cast<double>(adv) * scale_ * xscale_;
         }
         *glyph = c.glyph;
+        if (units) *units = c.units;
         return c.advance;
     }
     unsigned gi = FT_Get_Char_Index(face_, code);
     *glyph = gi;
     FT_Fixed adv = 0;
-    if (FT_Get_Advance(face_, gi, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
+    if (FT_Get_Advance(face_, gi, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
+    if (units) *units = static_cast<int32_t>(adv);
     return static_cast<double>(adv) * scale_ * xscale_;
 }
 
@@ -332,21 +340,30 @@ std::vector<ScalableFont::Glyph> ScalableFont::Layout(std::string_view text) con
 }
 
 int ScalableFont::TextWidth(std::string_view text) const {
-    double x = 0;
-    unsigned gi;
-    for (size_t i = 0; i < text.size();) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {  // the same character in every code page
-            x += ascii_advance_[b];
-            ++i;
-            continue;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    int64_t units = 0;
+    for (size_t i = 0; i < n;) {
+        // Bytes below 0x80 are the same characters in every code page.
+        size_t ascii = kernel::AsciiPrefix(s + i, n - i);
+        if (uniform_ascii_units_) {
+            units += static_cast<int64_t>(ascii) * uniform_ascii_units_;
+        } else {
+            for (size_t k = 0; k < ascii; ++k) units += ascii_units_[s[i + k]];
         }
+        i += ascii;
+        if (i == n) break;
         size_t len = 1;
         char32_t cp = kernel::DecodeChar(text.substr(i), &len);
-        x += Advance(static_cast<uint32_t>(cp), &gi);
+        unsigned gi;
+        int32_t u = 0;
+        auto code = static_cast<uint32_t>(cp);
+        if (code < cache_.size() && cache_[code].advance >= 0) u = cache_[code].units;
+        else LookUp(code, &gi, &u);
+        units += u;
         i += len ? len : 1;
     }
-    return static_cast<int>(std::lround(x));
+    return static_cast<int>(std::lround(static_cast<double>(units) * scale_ * xscale_));
 }
 
 int EnumScalableFonts(const char* face, FONTENUMPROC proc, LPARAM data, int dpi_x, int dpi_y) {

@@ -77,15 +77,21 @@ public:
 
 private:
     static std::shared_ptr<ScalableFont> RealizeNew(const LOGFONT& request, int dpi_x, int dpi_y);
-    double LookUp(uint32_t code, unsigned* glyph) const;
+    double LookUp(uint32_t code, unsigned* glyph, int32_t* units = nullptr) const;
 
-    // Glyph and advance of characters looked up so far (FreeType's look-up dominates printing).
+    // Glyph and advance of characters looked up so far (FreeType's look-up dominates printing),
+    // the advance also in font units.
     struct Cached {
         unsigned glyph = 0;
+        int32_t units = 0;
         double advance = -1;
     };
     mutable std::vector<Cached> cache_;
     double ascii_advance_[128] = {};
+    // Widths are summed in font units, exactly, and scaled once; when every ASCII character has
+    // the same advance (a fixed-pitch face), an ASCII run's width is its length times that.
+    int32_t ascii_units_[128] = {};
+    int32_t uniform_ascii_units_ = 0;
     unsigned ascii_glyph_[128] = {};
     double max_ascii_advance_ = 0;
 

@@ -78,7 +78,7 @@ int CairoImageDevice::StartOutput(OutputStream& out, const std::string&) {
     return NewImagePage();
 }
 
-int CairoImageDevice::EndPageOutput(OutputStream&) {
+int CairoImageDevice::EndPageOutput(OutputStream&, PageWriting*) {
     if (!cr_) return SP_ERROR;
     // Page n goes into spool part n; the first part was opened with the job.
     if (PagesDone() > 0 && !NewSpoolPart()) return Stream().SpoolCode() ? Stream().SpoolCode() : SP_ERROR;

@@ -21,7 +21,7 @@ public:
 
 protected:
     int StartOutput(OutputStream& out, const std::string& title) override;
-    int EndPageOutput(OutputStream& out) override;
+    int EndPageOutput(OutputStream& out, PageWriting* later) override;
     int FinishOutput(OutputStream& out) override;
     void DiscardOutput() override;
 

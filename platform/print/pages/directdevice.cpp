@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/kernel/bytescan.h"
 #include "platform/kernel/codepage.h"
 #include "platform/print/pages/pagesyntax.h"
 
@@ -39,7 +40,10 @@ void PageFrame::Matrix(std::string& page) const {
 DirectDevice::DirectDevice(MakeWriter make, DriverInfo info, std::string device, std::string port, PageSettings settings)
     : PageDevice(std::move(info), std::move(device), std::move(port), settings), make_(make) {}
 
-DirectDevice::~DirectDevice() { DiscardOutput(); }
+DirectDevice::~DirectDevice() {
+    EndPageWork();
+    DiscardOutput();
+}
 
 int DirectDevice::Code(OutputStream& out) const { return out.ok() ? SP_ERROR : out.SpoolCode(); }
 
@@ -60,6 +64,7 @@ void DirectDevice::OpenPage() {
     color_known_ = false;
     if (ink_.empty()) ink_.assign(static_cast<size_t>(paper_.y / kBand + 2), Band{});
     ++ink_page_;
+    ink_pending_.clear();
 }
 
 namespace {
@@ -73,6 +78,10 @@ size_t BandOf(double y, size_t bands) {
 
 void DirectDevice::MarkInk(double left, double top, double right, double bottom) {
     if (ink_.empty() || !(right > left) || !(bottom > top)) return;
+    ink_pending_.push_back({left, top, right, bottom});
+}
+
+void DirectDevice::PlaceInk(double left, double top, double right, double bottom) {
     auto merge = [](Box& a, const Box& r) {
         a.left = std::min(a.left, r.left), a.top = std::min(a.top, r.top);
         a.right = std::max(a.right, r.right), a.bottom = std::max(a.bottom, r.bottom);
@@ -96,8 +105,11 @@ void DirectDevice::MarkInk(double left, double top, double right, double bottom)
     }
 }
 
-bool DirectDevice::Bare(double left, double top, double right, double bottom) const {
+bool DirectDevice::Bare(double left, double top, double right, double bottom) {
     if (ink_.empty()) return false;
+    // The marks placed in the order they came, as if each had been placed at once.
+    for (const Box& b : ink_pending_) PlaceInk(b.left, b.top, b.right, b.bottom);
+    ink_pending_.clear();
     for (size_t b = BandOf(top, ink_.size()), e = BandOf(bottom, ink_.size()); b <= e; ++b) {
         const Band& k = ink_[b];
         if (k.page != ink_page_) continue;
@@ -109,14 +121,21 @@ bool DirectDevice::Bare(double left, double top, double right, double bottom) co
     return true;
 }
 
-int DirectDevice::EndPageOutput(OutputStream& out) {
+int DirectDevice::EndPageOutput(OutputStream&, PageWriting* later) {
     if (!writer_) return SP_ERROR;
     if (!page_open_) OpenPage();
     writer_->EndText(page_);
     if (clipped_) page_ += "Q\n";
     page_open_ = false;
-    if (!writer_->EndPage(out, page_)) return Code(out);
+    // The writer puts the page into the document beside the next page's drawing, which goes
+    // into the other buffer: the one the page before this one was written from.
+    std::swap(page_, writing_);
     page_.clear();
+    DocumentWriter* writer = writer_.get();
+    std::string* page = &writing_;
+    *later = [writer, page](OutputStream& out, const CancelFlag&) {
+        return writer->EndPage(out, *page) ? 0 : out.ok() ? SP_ERROR : out.SpoolCode();
+    };
     return 0;
 }
 
@@ -131,11 +150,13 @@ void DirectDevice::DiscardOutput() {
     writer_.reset();
     page_.clear();
     page_.shrink_to_fit();
+    writing_.clear();
+    writing_.shrink_to_fit();
     page_open_ = false;
 }
 
 bool DirectDevice::Begin(const gdi::DrawState& st) {
-    if (!writer_) return false;
+    if (!writer_ || EndingDocument()) return false;
     const RECT& c = st.clip;
     if (!WholePage(c) && (c.right <= c.left || c.bottom <= c.top)) return false;
     MarkDrawn();
@@ -203,11 +224,13 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     // Glyphs, the run's width as GetTextExtent measures it, and the box around its ink (font
     // units from the run's start, y up). A printable ASCII run is the common case: its width is
     // measured only when a fill needs it, and its ink box comes from bounds of the font's own.
-    glyphs_.clear();
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t n = text.size(), printable = 0;
-    while (printable < n && static_cast<unsigned>(bytes[printable] - 0x20) < 0x5F) ++printable;
-    bool ascii = printable == n;
+    size_t n = text.size();
+    // Room for a glyph a byte, filled in place.
+    if (glyphs_.size() < n) glyphs_.resize(n);
+    TextRun::Glyph* glyph = glyphs_.data();
+    size_t count = 0;
+    bool ascii = kernel::PrintablePrefix(bytes, n) == n;
     double advance = -1;
     double k = font->em() / doc.upem, kx = k * font->xscale();
     double ink_left = 0, ink_right = 0, ink_top = 0, ink_bottom = 0;
@@ -221,7 +244,7 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
             advance = 0;
             for (size_t i = 0; i < n; ++i) {
                 advance += font->AsciiAdvance(bytes[i]);
-                glyphs_.push_back({font->AsciiGlyph(bytes[i]), bytes[i]});
+                glyph[count++] = {font->AsciiGlyph(bytes[i]), bytes[i]};
             }
         }
         // Ink reaches no further left than the first glyph's, or the leftmost any glyph has from
@@ -251,7 +274,7 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
                 ink_bottom = std::min<double>(ink_bottom, box.ymin);
             }
             advance += adv;
-            glyphs_.push_back({gid, code});
+            glyph[count++] = {gid, code};
             i += len ? len : 1;
         }
     }
@@ -277,8 +300,8 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     run.em = font->em();
     run.xscale = font->xscale();
     run.slant = font->synthetic_italic() ? kSlant : 0;
-    run.glyphs = glyphs_.data();
-    run.count = glyphs_.size();
+    run.glyphs = glyph;
+    run.count = count;
     if (ascii) run.ascii = text;
     writer_->Text(page_, run);
     if (font->synthetic_bold()) {

@@ -8,6 +8,7 @@
 
 #include "platform/print/fonts/docfonts.h"
 #include "platform/print/pages/pagedevice.h"
+#include "platform/print/pages/sheetlayout.h"
 
 namespace print {
 
@@ -40,7 +41,7 @@ struct PageFrame {
 class DocumentWriter {
 public:
     DocumentWriter(DocumentFonts::Format format, const PageSettings& settings)
-        : fonts(format), settings(settings), frame(settings) {}
+        : fonts(format), settings(settings), frame(settings), layout(frame.width, frame.height, settings.per_sheet) {}
     virtual ~DocumentWriter() = default;
 
     virtual bool Start(OutputStream& out, const std::string& title) = 0;
@@ -53,12 +54,17 @@ public:
     virtual void EndText(std::string&) {}
     // The graphics state was restored: the font in use is no longer known.
     virtual void ForgetFont() {}
+    // The page into the document. It runs beside the next page's drawing, so it keeps to the
+    // state of its own and of Finish.
     virtual bool EndPage(OutputStream& out, std::string& page) = 0;
     virtual bool Finish(OutputStream& out) = 0;
 
     DocumentFonts fonts;
     const PageSettings settings;
     const PageFrame frame;
+    // Where the pages go on the sheets; a two-sided document's sheets come in pairs.
+    const SheetLayout layout;
+    bool TwoSided() const { return settings.duplex == DMDUP_VERTICAL || settings.duplex == DMDUP_HORIZONTAL; }
     // How many times the document holds its pages, collated: every page, then every page again.
     int copies = 1;
 };
@@ -79,7 +85,7 @@ public:
 
 protected:
     int StartOutput(OutputStream& out, const std::string& title) override;
-    int EndPageOutput(OutputStream& out) override;
+    int EndPageOutput(OutputStream& out, PageWriting* later) override;
     int FinishOutput(OutputStream& out) override;
     void DiscardOutput() override;
 
@@ -94,14 +100,17 @@ private:
     // A fill in a colour; white on bare paper is left out.
     void Fill(COLORREF color, double left, double top, double width, double height);
     // Marks where something other than white went on the page, and asks whether an area is still
-    // bare paper (where a white fill changes nothing and is left out).
+    // bare paper (where a white fill changes nothing and is left out). Marks wait in a list until
+    // a question comes, since most pages never ask one.
     void MarkInk(double left, double top, double right, double bottom);
-    bool Bare(double left, double top, double right, double bottom) const;
+    bool Bare(double left, double top, double right, double bottom);
+    void PlaceInk(double left, double top, double right, double bottom);
     int Code(OutputStream& out) const;
 
     MakeWriter make_;
     std::unique_ptr<DocumentWriter> writer_;
-    std::string page_;
+    std::string page_;     // the page being drawn
+    std::string writing_;  // the page before it, while the page work writes it
     bool page_open_ = false;
     bool clipped_ = false;
     RECT clip_{0, 0, 0, 0};
@@ -120,6 +129,7 @@ private:
     };
     std::vector<Band> ink_;
     unsigned ink_page_ = 0;
+    std::vector<Box> ink_pending_;
 };
 
 }  // namespace print

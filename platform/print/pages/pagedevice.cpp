@@ -60,7 +60,13 @@ int PageDevice::EnumFonts(const char* face, FONTENUMPROC proc, LPARAM data) {
 }
 
 const ScalableFont* PageDevice::FontFor(const gdi::DrawState& st) {
-    if (const auto* f = dynamic_cast<const ScalableFont*>(st.font)) return f;
+    // Every run of a line comes with the same font: the cast is made once for it.
+    if (st.font && st.font == last_font_) return last_scalable_;
+    if (const auto* f = dynamic_cast<const ScalableFont*>(st.font)) {
+        last_font_ = st.font;
+        last_scalable_ = f;
+        return f;
+    }
     if (!default_font_) default_font_ = DefaultFont();
     return dynamic_cast<const ScalableFont*>(default_font_.get());
 }

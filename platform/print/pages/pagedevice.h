@@ -23,6 +23,7 @@ protected:
     POINT PhysicalPageSize() const override;
     POINT PrintingOffset() const override;
     int Copies() const override { return settings_.copies; }
+    int Duplex() const override { return settings_.duplex; }
     // The font a drawing call asked for, or the device's own when it names none.
     const ScalableFont* FontFor(const gdi::DrawState& st);
 
@@ -32,6 +33,9 @@ protected:
 
 private:
     std::shared_ptr<gdi::DeviceFont> default_font_;
+    // The last font cast; the fonts of this device are ScalableFonts whatever their address.
+    const gdi::DeviceFont* last_font_ = nullptr;
+    const ScalableFont* last_scalable_ = nullptr;
 };
 
 }  // namespace print

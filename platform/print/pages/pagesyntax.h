@@ -10,36 +10,45 @@
 
 namespace print::syntax {
 
+// The writers below put a number at p, which has room for kNumberRoom characters, and return
+// its end; the hot paths write into a page this way without a call per piece.
+constexpr size_t kNumberRoom = 32;
+
+inline char* Int(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+
 inline void Int(std::string& out, long long v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    char buf[kNumberRoom];
+    out.append(buf, Int(buf, v));
 }
 
 // A real with at most `decimals` places (up to 9) and no trailing zeros: 12.5, 0.24, -3.
-inline void Real(std::string& out, double v, int decimals = 3) {
+inline char* Real(char* p, double v, int decimals = 3) {
     if (!std::isfinite(v) || std::fabs(v) > 1e12) v = 0;
-    if (v == static_cast<double>(static_cast<long long>(v))) {  // most coordinates are whole
-        Int(out, static_cast<long long>(v));
-        return;
-    }
+    if (v == static_cast<double>(static_cast<long long>(v)))  // most coordinates are whole
+        return Int(p, static_cast<long long>(v));
     static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
     long long scale = kPowers[decimals];
     long long n = std::llround(v * static_cast<double>(scale));
     if (n < 0) {
-        out += '-';
+        *p++ = '-';
         n = -n;
     }
     long long whole = n / scale, frac = n % scale;
-    Int(out, whole);
-    if (!frac) return;
+    p = Int(p, whole);
+    if (!frac) return p;
     char digits[16];
     int k = decimals;
     for (int i = decimals - 1; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
     while (k > 0 && digits[k - 1] == '0') --k;
-    out += '.';
-    out.append(digits, static_cast<size_t>(k));
+    *p++ = '.';
+    for (int i = 0; i < k; ++i) *p++ = digits[i];
+    return p;
+}
+
+inline void Real(std::string& out, double v, int decimals = 3) {
+    char buf[kNumberRoom];
+    out.append(buf, Real(buf, v, decimals));
 }
 
 // A literal string, parentheses included: ( ) and \ escaped, control characters and bytes above
@@ -47,26 +56,33 @@ inline void Real(std::string& out, double v, int decimals = 3) {
 // (backslash, line end: no part of the string) before it grows past that many characters; a line
 // so begun never starts with % (the text "%%Page: " there would read as a page comment).
 inline void Literal(std::string& out, std::string_view bytes, size_t line = 0) {
-    out += '(';
+    // At most a line break and four characters a byte, written in place.
+    size_t at = out.size();
+    out.resize(at + 6 * bytes.size() + 2);
+    char* p = out.data() + at;
+    *p++ = '(';
     size_t col = 1;
     for (char ch : bytes) {
         auto b = static_cast<unsigned char>(ch);
         if (line && col >= line) {
-            out += "\\\n";
+            *p++ = '\\';
+            *p++ = '\n';
             col = 0;
         }
         if (b >= 0x20 && b < 0x7F && !(col == 0 && b == '%')) {
-            if (b == '(' || b == ')' || b == '\\') out += '\\', ++col;
-            out += ch;
+            if (b == '(' || b == ')' || b == '\\') *p++ = '\\', ++col;
+            *p++ = ch;
             ++col;
         } else {
-            char esc[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
-                           static_cast<char>('0' + (b & 7))};
-            out.append(esc, 4);
+            *p++ = '\\';
+            *p++ = static_cast<char>('0' + (b >> 6));
+            *p++ = static_cast<char>('0' + ((b >> 3) & 7));
+            *p++ = static_cast<char>('0' + (b & 7));
             col += 4;
         }
     }
-    out += ')';
+    *p++ = ')';
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 inline void Hex4(std::string& out, unsigned v) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/kernel/bytescan.h"
 #include "platform/kernel/codepage.h"
 #include "platform/print/fonts/fontsubset.h"
 #include "platform/print/pages/directdevice.h"
@@ -26,6 +27,7 @@ using namespace syntax;
 
 // Objects every document has, at fixed numbers.
 enum : int { kCatalog = 1, kPages = 2, kInfo = 3, kResources = 4, kFirstFree = 5 };
+constexpr size_t kFanOut = 32;  // kids of a page tree node at most
 
 void Utf16(std::string& out, uint32_t u) {
     if (u >= 0x10000) {
@@ -62,10 +64,12 @@ public:
     bool Start(OutputStream& out, const std::string& title) override {
         title_ = title;
         offsets_.assign(kFirstFree, 0);
+        out.WriteBehind();
         return out.Write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     }
 
     void BeginPage(std::string& page) override {
+        if (layout.per_sheet() > 1) layout.Open(page, begun_++ % layout.per_sheet());
         // Device units, y downwards, from the printable area's corner.
         frame.Matrix(page);
         in_text_ = false;
@@ -94,20 +98,37 @@ public:
         unsigned sub = 0;
         if (!cid && run.count) sub = f.CodeOf(run.glyphs[0].gid, run.glyphs[0].code) >> 8;
         Select(page, f, sub, run.em, run.xscale);
-        page += "1 0 ", Real(page, run.slant), page += " -1 ", Real(page, run.x, 2), page += ' ';
-        Real(page, run.baseline, 2), page += " Tm\n";
-        if (!cid && !run.ascii.empty() && !run.count) {
+        // The matrix and, for printable ASCII, the string, written in one piece.
+        const size_t n = run.ascii.size();
+        size_t at = page.size();
+        page.resize(at + 3 * (kNumberRoom + 1) + 12 + 2 * n + 5);
+        char* p = page.data() + at;
+        std::memcpy(p, "1 0 ", 4), p += 4;
+        p = Real(p, run.slant);
+        std::memcpy(p, " -1 ", 4), p += 4;
+        p = Real(p, run.x, 2);
+        *p++ = ' ';
+        p = Real(p, run.baseline, 2);
+        std::memcpy(p, " Tm\n", 4), p += 4;
+        if (!cid && n && !run.count) {
             // Printable ASCII keeps its own codes in the first subfont.
-            page += '(';
-            for (char ch : run.ascii) {
-                auto b = static_cast<unsigned char>(ch);
-                f.Use(f.ascii_glyph[b], b);
-                if (ch == '(' || ch == ')' || ch == '\\') page += '\\';
-                page += ch;
+            const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
+            for (size_t k = 0; k < n; ++k) f.Use(f.ascii_glyph[bytes[k]], bytes[k]);
+            *p++ = '(';
+            if (!kernel::HasAnyOf3(bytes, n, '(', ')', '\\')) {
+                std::memcpy(p, bytes, n);
+                p += n;
+            } else {
+                for (size_t k = 0; k < n; ++k) {
+                    if (bytes[k] == '(' || bytes[k] == ')' || bytes[k] == '\\') *p++ = '\\';
+                    *p++ = static_cast<char>(bytes[k]);
+                }
             }
-            page += ")Tj\n";
+            std::memcpy(p, ")Tj\n", 4), p += 4;
+            page.resize(static_cast<size_t>(p - page.data()));
             return;
         }
+        page.resize(static_cast<size_t>(p - page.data()));
         if (cid) {
             // Two bytes a glyph, escaped where needed: at most four characters a byte.
             size_t at = page.size();
@@ -140,7 +161,35 @@ public:
     }
 
     bool EndPage(OutputStream& out, std::string& page) override {
-        EndText(page);
+        if (layout.per_sheet() == 1) return WriteSheet(out, page);
+        // Several to a sheet: the sheet goes out when it is full, or at the end.
+        layout.Close(page, placed_, settings.frame);
+        sheet_ += page;
+        if (++placed_ < layout.per_sheet()) return out.ok();
+        return EndSheet(out);
+    }
+
+    bool Finish(OutputStream& out) override {
+        if (placed_ && !EndSheet(out)) return false;
+        // Two-sided, an odd sheet gets a blank back, so that the next document starts on a sheet
+        // of its own.
+        if (TwoSided() && kids_.size() % 2) {
+            std::string blank;
+            if (!WriteSheet(out, blank)) return false;
+        }
+        return FinishDocument(out);
+    }
+
+private:
+    bool EndSheet(OutputStream& out) {
+        placed_ = 0;
+        bool ok = WriteSheet(out, sheet_);
+        sheet_.clear();
+        return ok;
+    }
+
+    // One sheet's content stream and page object.
+    bool WriteSheet(OutputStream& out, const std::string& page) {
         if (!Deflate(page, packed_)) {
             out.Fail(ENOMEM);
             return false;
@@ -152,17 +201,12 @@ public:
         out.Write(s);
         out.Write(packed_);
         out.Write("\nendstream\nendobj\n");
-        int pageobj = NewObject(out);
-        s.clear();
-        Int(s, pageobj), s += " 0 obj\n<< /Type /Page /Parent 2 0 R /Resources 4 0 R /Contents ";
-        Int(s, content), s += " 0 R >>\nendobj\n";
-        out.Write(s);
-        kids_.push_back(pageobj);
+        WritePage(out, content);
         contents_.push_back(content);
         return out.ok();
     }
 
-    bool Finish(OutputStream& out) override {
+    bool FinishDocument(OutputStream& out) {
         std::string resources = "<< /Font <<";
         for (auto& f : fonts.all()) {
             if (f->ByGlyphNumber()) {
@@ -184,29 +228,11 @@ public:
 
         // Further copies are further pages drawn by the same content streams.
         for (int copy = 1; copy < copies; ++copy) {
-            for (int content : contents_) {
-                int pageobj = NewObject(out);
-                std::string s;
-                Int(s, pageobj), s += " 0 obj\n<< /Type /Page /Parent 2 0 R /Resources 4 0 R /Contents ";
-                Int(s, content), s += " 0 R >>\nendobj\n";
-                out.Write(s);
-                kids_.push_back(pageobj);
-            }
+            for (int content : contents_) WritePage(out, content);
             if (!out.ok()) return false;
         }
 
-        // The page list and the cross references grow with the document: written a piece at a time.
-        offsets_[kPages] = out.position();
-        std::string pages = "2 0 obj\n<< /Type /Pages /Count ";
-        Int(pages, static_cast<long long>(kids_.size()));
-        pages += " /MediaBox [0 0 ", Real(pages, frame.width, 2), pages += ' ', Real(pages, frame.height, 2), pages += "]\n/Kids [";
-        for (size_t i = 0; i < kids_.size(); ++i) {
-            if (i) pages += (i % 10) ? " " : "\n";
-            Int(pages, kids_[i]), pages += " 0 R";
-            if (pages.size() > 65536) out.Write(pages), pages.clear();
-        }
-        pages += "] >>\nendobj\n";
-        out.Write(pages);
+        WritePageTree(out);
 
         char date[32];
         std::time_t now = std::time(nullptr);
@@ -232,7 +258,6 @@ public:
         return out.Write(table);
     }
 
-private:
     // Literal strings take any byte; these three are syntax and a carriage return would be read
     // as a line end.
     static char* RawByte(char* p, unsigned char b) {
@@ -264,6 +289,66 @@ private:
             Real(page, xscale * 100, 3), page += " Tz\n";
             xscale_ = xscale;
         }
+    }
+
+    // A page object under the leaf of the page tree that its number falls in.
+    void WritePage(OutputStream& out, int content) {
+        if (kids_.size() % kFanOut == 0) leaves_.push_back(Reserve());
+        int pageobj = NewObject(out);
+        std::string s;
+        Int(s, pageobj), s += " 0 obj\n<< /Type /Page /Parent ", Int(s, leaves_.back());
+        s += " 0 R /Resources 4 0 R /Contents ", Int(s, content), s += " 0 R >>\nendobj\n";
+        out.Write(s);
+        kids_.push_back(pageobj);
+    }
+
+    // The page tree: nodes of at most kFanOut kids, level upon level up to the root, since readers
+    // that walk one flat list of kids slow down with every page.
+    struct TreeNode {
+        int num;
+        std::vector<int> kids;
+        long long count;
+    };
+    void WritePageTree(OutputStream& out) {
+        std::vector<TreeNode> level;
+        for (size_t i = 0; i < leaves_.size(); ++i) {
+            auto from = kids_.begin() + static_cast<std::ptrdiff_t>(i * kFanOut);
+            auto to = kids_.begin() + static_cast<std::ptrdiff_t>(std::min(kids_.size(), (i + 1) * kFanOut));
+            level.push_back({leaves_[i], std::vector<int>(from, to), to - from});
+        }
+        while (level.size() > kFanOut) {
+            std::vector<TreeNode> up;
+            for (size_t i = 0; i < level.size(); ++i) {
+                if (i % kFanOut == 0) up.push_back({Reserve(), {}, 0});
+                up.back().kids.push_back(level[i].num);
+                up.back().count += level[i].count;
+            }
+            for (size_t i = 0; i < level.size(); ++i) WriteTreeNode(out, level[i], up[i / kFanOut].num);
+            level = std::move(up);
+        }
+        for (const TreeNode& n : level) WriteTreeNode(out, n, kPages);
+        TreeNode root{kPages, {}, static_cast<long long>(kids_.size())};
+        for (const TreeNode& n : level) root.kids.push_back(n.num);
+        WriteTreeNode(out, root, 0);
+    }
+    // The root (parent 0) holds the media box for every page.
+    void WriteTreeNode(OutputStream& out, const TreeNode& n, int parent) {
+        std::string body = "<< /Type /Pages";
+        if (parent) body += " /Parent ", Int(body, parent), body += " 0 R";
+        body += " /Count ", Int(body, n.count);
+        if (!parent) {
+            body += " /MediaBox [0 0 ", Real(body, frame.width, 2), body += ' ', Real(body, frame.height, 2);
+            body += ']';
+            // Two to a sheet reads with the sheet turned clockwise: viewers show it so.
+            if (layout.per_sheet() == 2) body += " /Rotate 90";
+        }
+        body += "\n/Kids [";
+        for (size_t i = 0; i < n.kids.size(); ++i) {
+            if (i) body += (i % 8) ? " " : "\n";
+            Int(body, n.kids[i]), body += " 0 R";
+        }
+        body += "] >>";
+        WriteObject(out, n.num, body);
     }
 
     int NewObject(OutputStream& out) {
@@ -545,8 +630,14 @@ private:
 
     std::string title_;
     std::vector<uint64_t> offsets_;  // by object number; 0 is the free list's head
-    std::vector<int> kids_;
-    std::vector<int> contents_;  // each page's content stream, for the further copies
+    std::vector<int> kids_;      // the page objects in order
+    std::vector<int> leaves_;    // the page tree's lowest nodes, one for every kFanOut pages
+    std::vector<int> contents_;  // each sheet's content stream, for the further copies
+    // Pages per sheet: the pages begun (the drawing's thread) and those placed on the sheet not
+    // yet written (the page ends' thread).
+    unsigned begun_ = 0;
+    std::string sheet_;
+    int placed_ = 0;
     std::string packed_;
     libdeflate_compressor* deflater_ = nullptr;
 

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <set>
+
+#include "platform/kernel/bytescan.h"
 
 #include "platform/print/pages/directdevice.h"
 #include "platform/print/pages/pagesyntax.h"
@@ -45,21 +48,36 @@ std::string CommentText(const std::string& s) {
     return out;
 }
 
+// The head of a document in faces the printer holds, with a few encodings, fits in this.
+constexpr size_t kHeadRoom = 16 * 1024;
+
 class PsWriter : public DocumentWriter {
 public:
     explicit PsWriter(const PageSettings& s) : DocumentWriter(DocumentFonts::Format::PostScript, s) {}
 
     bool Start(OutputStream& out, const std::string& title) override {
         title_ = title;
-        return out.ok();
+        // Room for the head, which names every font and counts the pages: written there at the
+        // end, the pages need not be copied behind it.
+        room_ = kHeadRoom;
+        out.WriteBehind();
+        return out.Write(std::string(room_, '\n'));
     }
 
     void BeginPage(std::string& page) override {
-        ++pages_;
-        page += "%%Page: ", Int(page, pages_), page += ' ', Int(page, pages_);
-        page += "\n%%BeginPageSetup\nsave\n";
-        frame.Matrix(page);
-        page += "%%EndPageSetup\n";
+        if (layout.per_sheet() == 1) {
+            ++pages_;
+            page += "%%Page: ", Int(page, pages_), page += ' ', Int(page, pages_);
+            page += "\n%%BeginPageSetup\nsave\n";
+            frame.Matrix(page);
+            page += "%%EndPageSetup\n";
+        } else {
+            // Several to a sheet: the sheet's setup comes with its first page.
+            int slot = static_cast<int>(begun_++ % static_cast<unsigned>(layout.per_sheet()));
+            if (slot == 0) OpenSheet(page);
+            layout.Open(page, slot);
+            frame.Matrix(page);
+        }
         ForgetFont();
     }
 
@@ -73,6 +91,21 @@ public:
             if (f.kind != DocumentFont::Kind::Resident)
                 for (char ch : run.ascii) f.Use(f.ascii_glyph[static_cast<unsigned char>(ch)], static_cast<unsigned char>(ch));
             Select(page, f, 0, run);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
+            size_t n = run.ascii.size();
+            if (n <= kUnbroken && !kernel::HasAnyOf3(bytes, n, '(', ')', '\\')) {
+                // Most lines: short and printable with nothing to escape, written in one piece.
+                size_t at = page.size();
+                page.resize(at + n + 2 + 2 * (kNumberRoom + 1) + 3);
+                char* p = page.data() + at;
+                *p++ = '(';
+                std::memcpy(p, bytes, n);
+                p += n;
+                *p++ = ')';
+                p = PutPosition(p, run);
+                page.resize(static_cast<size_t>(p - page.data()));
+                return;
+            }
             String(page, run.ascii, true);
             Position(page, run);
             return;
@@ -97,14 +130,26 @@ public:
     }
 
     bool EndPage(OutputStream& out, std::string& page) override {
-        page += "restore showpage\n%%PageTrailer\n";
-        // The page without its %%Page comment, for the further copies.
-        size_t label = page.find('\n') + 1;
-        bodies_.push_back({out.position() + label, out.position() + page.size()});
-        return out.Write(page);
+        if (layout.per_sheet() == 1) return WriteSheet(out, page);
+        layout.Close(page, placed_, settings.frame);
+        // The sheet's bytes go out as its pages end; the sheet ends when it is full, or at the end.
+        if (placed_ == 0) sheet_start_ = out.position() + page.find('\n') + 1;
+        if (++placed_ < layout.per_sheet()) return out.Write(page);
+        return EndSheet(out, page);
     }
 
     bool Finish(OutputStream& out) override {
+        if (placed_) {
+            std::string end;
+            if (!EndSheet(out, end)) return false;
+        }
+        // Two-sided, an odd sheet gets a blank back, so that the next document starts on a sheet
+        // of its own.
+        if (TwoSided() && pages_ % 2) {
+            std::string blank;
+            OpenSheet(blank);
+            if (!WriteSheet(out, blank)) return false;
+        }
         // Further copies repeat the pages' bytes under page numbers of their own.
         int n = pages_;
         for (int copy = 1; copy < copies && out.ok(); ++copy) {
@@ -117,10 +162,45 @@ public:
         }
         pages_ = n * copies;
         if (!out.Write("%%Trailer\nend\n%%EOF\n")) return false;
-        return out.Prepend(Head());
+        std::string head = Head();
+        if (head.size() > room_) return out.Prepend(head, room_);  // fonts of its own: too long
+        // The rest of the room as comment lines in the setup, which readers pass over.
+        std::string fill;
+        for (size_t left = room_ - head.size(); left > 0;) {
+            size_t line = std::min<size_t>(left, 128);
+            fill += line == 1 ? std::string("\n") : "%" + std::string(line - 2, ' ') + "\n";
+            left -= line;
+        }
+        head.insert(head.size() - std::strlen("%%EndSetup\n"), fill);
+        return out.Overwrite(0, head);
     }
 
 private:
+    void OpenSheet(std::string& page) {
+        ++pages_;
+        page += "%%Page: ", Int(page, pages_), page += ' ', Int(page, pages_);
+        page += "\n%%BeginPageSetup\nsave\n%%EndPageSetup\n";
+    }
+
+    // Ends a sheet of several pages with the rest of its last page.
+    bool EndSheet(OutputStream& out, std::string& page) {
+        placed_ = 0;
+        page += "restore showpage\n%%PageTrailer\n";
+        size_t start = sheet_start_;
+        bool ok = out.Write(page);
+        bodies_.push_back({start, out.position()});
+        return ok;
+    }
+
+    // A whole sheet from its %%Page comment on.
+    bool WriteSheet(OutputStream& out, std::string& page) {
+        page += "restore showpage\n%%PageTrailer\n";
+        // The sheet without its %%Page comment, for the further copies.
+        size_t label = page.find('\n') + 1;
+        bodies_.push_back({out.position() + label, out.position() + page.size()});
+        return out.Write(page);
+    }
+
     struct Variant {
         const DocumentFont* font;
         unsigned sub;
@@ -129,10 +209,11 @@ private:
 
     // A literal string, seven-bit clean, broken over lines when long (the conventions want lines
     // short; a backslash at a line's end continues the string).
+    static constexpr size_t kUnbroken = 190;  // a string this long needs no line break
     static void String(std::string& page, std::string_view bytes, bool printable = false) {
-        if (bytes.size() <= 190 && printable) {
+        if (bytes.size() <= kUnbroken && printable) {
             // Short and printable: no breaking, and only three characters are ever escaped.
-            if (bytes.find_first_of("()\\") == std::string_view::npos) {
+            if (!kernel::HasAnyOf3(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), '(', ')', '\\')) {
                 page += '(';
                 page.append(bytes);
                 page += ')';
@@ -142,8 +223,19 @@ private:
         Literal(page, bytes, 200);
     }
 
+    // " x y S" and the line end, at p (room for 2 numbers and 4 characters).
+    static char* PutPosition(char* p, const TextRun& run) {
+        *p++ = ' ';
+        p = Real(p, run.x, 2);
+        *p++ = ' ';
+        p = Real(p, run.baseline, 2);
+        std::memcpy(p, " S\n", 3);
+        return p + 3;
+    }
+
     static void Position(std::string& page, const TextRun& run) {
-        page += ' ', Real(page, run.x, 2), page += ' ', Real(page, run.baseline, 2), page += " S\n";
+        char buf[2 * kNumberRoom + 8];
+        page.append(buf, PutPosition(buf, run));
     }
 
     void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
@@ -263,20 +355,40 @@ private:
         h += needed + supplied;
         h += "%%LanguageLevel: 2\n";
         // Copies the document does not hold itself are asked of the printer.
-        if (settings.copies > 1 && copies == 1) h += "%%Requirements: numcopies(" + std::to_string(settings.copies) + ")\n";
+        std::string requirements;
+        if (settings.copies > 1 && copies == 1) requirements += " numcopies(" + std::to_string(settings.copies) + ")";
+        if (TwoSided()) requirements += " duplex";
+        if (!requirements.empty()) h += "%%Requirements:" + requirements + "\n";
         h += "%%EndComments\n";
         h += kProlog;
         h += "%%BeginSetup\nOstrelDict begin\n";
         h += "/setpagedevice where{pop<</PageSize[";
         Real(h, frame.width, 2), h += ' ', Real(h, frame.height, 2), h += "]>>setpagedevice}if\n";
+        if (TwoSided()) {
+            // Tumble is reckoned on the page as it stands: on a wide page the long edge is its top.
+            bool long_edge = settings.duplex == DMDUP_VERTICAL;
+            bool tumble = long_edge == (frame.width > frame.height);
+            // An interpreter that cannot print on both sides prints on one.
+            h += "[{\n%%BeginFeature: *Duplex ";
+            h += tumble ? "DuplexTumble" : "DuplexNoTumble";
+            h += "\n<</Duplex true/Tumble ";
+            h += tumble ? "true" : "false";
+            h += ">>setpagedevice\n%%EndFeature\n}stopped cleartomark\n";
+        }
         h += setup;
         h += "%%EndSetup\n";
         return h;
     }
 
     std::string title_;
-    int pages_ = 0;
-    std::vector<std::pair<size_t, size_t>> bodies_;  // each page's bytes in the stream, label left out
+    size_t room_ = 0;  // the bytes kept for the head at the document's start
+    int pages_ = 0;    // sheets
+    std::vector<std::pair<size_t, size_t>> bodies_;  // each sheet's bytes in the stream, label left out
+    // Pages per sheet: the pages begun (the drawing's thread), and those of the sheet being
+    // written and where its bytes begin, label left out (the page ends' thread).
+    unsigned begun_ = 0;
+    int placed_ = 0;
+    size_t sheet_start_ = 0;
     std::vector<Variant> variants_;
     int current_ = -1;
 };

@@ -13,6 +13,7 @@
 namespace print {
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kWriteBehindStep = 4 << 20;
 
 // A fresh file at `path`, made by this call alone: O_EXCL and O_NOFOLLOW, after removing whatever
 // name was there (a link planted there is removed, not followed).
@@ -34,6 +35,7 @@ bool OutputStream::Open(const std::string& path) {
     path_ = path;
     error_ = 0;
     written_ = 0;
+    behind_ = 0;
     buf_.clear();
     fd_ = CreateFresh(path, O_RDWR);  // read back by Prepend
     if (fd_ < 0) {
@@ -81,6 +83,11 @@ bool OutputStream::Flush() {
         written_ += static_cast<size_t>(n);
     }
     buf_.clear();
+    if (write_behind_ && written_ - behind_ >= kWriteBehindStep) {
+        // Only starts the writeback; Close's fsync still reports what failed.
+        sync_file_range(fd_, static_cast<off_t>(behind_), static_cast<off_t>(written_ - behind_), SYNC_FILE_RANGE_WRITE);
+        behind_ = written_;
+    }
     return true;
 }
 
@@ -92,8 +99,30 @@ bool OutputStream::Close() {
     return ok();
 }
 
-bool OutputStream::Prepend(const std::string& head) {
+bool OutputStream::Overwrite(size_t at, const std::string& bytes) {
     if (!Flush()) return false;
+    if (at > written_ || bytes.size() > written_ - at) {
+        error_ = EINVAL;
+        return false;
+    }
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool OutputStream::Prepend(const std::string& head, size_t skip) {
+    if (!Flush()) return false;
+    if (skip > written_) {
+        error_ = EINVAL;
+        return false;
+    }
     std::string tmp = path_ + ".new";
     int fd = CreateFresh(tmp, O_RDWR);
     if (fd < 0) {
@@ -113,7 +142,7 @@ bool OutputStream::Prepend(const std::string& head) {
         done += static_cast<size_t>(n);
     }
     // The kernel copies the body without it passing through here.
-    loff_t from = 0;
+    loff_t from = static_cast<loff_t>(skip);
     size_t body = written_;
     while (static_cast<size_t>(from) < body) {
         ssize_t n = copy_file_range(fd_, &from, fd, nullptr, body - static_cast<size_t>(from), 0);
@@ -137,7 +166,8 @@ bool OutputStream::Prepend(const std::string& head) {
     close(fd_);
     fd_ = fd;
     identity_ = IdentityOfFd(fd_);
-    written_ += head.size();
+    written_ = written_ - skip + head.size();
+    behind_ = 0;
     return true;
 }
 

@@ -37,12 +37,19 @@ public:
     size_t written() const { return written_; }
     // Bytes written so far, buffered ones included: where the next write lands.
     size_t position() const { return written_ + buf_.size(); }
-    // Puts `head` before everything written so far (a document whose header depends on all its
-    // pages); the stream goes on at the end. False and the error kept on failure.
-    bool Prepend(const std::string& head);
+    // Puts `head` before everything written so far but the first `skip` bytes (a document whose
+    // header depends on all its pages); the stream goes on at the end. False and the error kept on
+    // failure.
+    bool Prepend(const std::string& head, size_t skip = 0);
+    // Writes `bytes` over what was written at `at`, which must all lie within the file. False and
+    // the error kept on failure.
+    bool Overwrite(size_t at, const std::string& bytes);
     // Appends bytes [from, to) of what was written so far once more. False and the error kept on
     // failure.
     bool AppendCopy(size_t from, size_t to);
+    // The file goes to the disk as it grows, so that the sync at Close has little left to wait
+    // for; for documents that Prepend seldom rewrites.
+    void WriteBehind() { write_behind_ = true; }
     // Records a failure that happened outside the stream (e.g. an encoder out of memory).
     void Fail(int err) { if (!error_) error_ = err; }
 
@@ -50,6 +57,8 @@ private:
     int fd_ = -1;
     int error_ = 0;
     size_t written_ = 0;
+    bool write_behind_ = false;
+    size_t behind_ = 0;  // the bytes already handed to the disk's writeback
     std::string path_;
     FileIdentity identity_;
     std::vector<char> buf_;

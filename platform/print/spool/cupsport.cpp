@@ -125,6 +125,7 @@ DeliveryResult Submit(const Destination& dest, const Output& out, CancelFlag* ca
     cups_option_t* options = nullptr;
     int n_options = 0;
     if (out.copies > 1) n_options = cupsAddOption("copies", std::to_string(out.copies).c_str(), n_options, &options);
+    n_options = cupsAddOption("sides", out.sides.c_str(), n_options, &options);
     server.Progress();
     int job_id = cupsCreateJob(server.http(), q.name.c_str(), out.document.c_str(), n_options, options);
     cupsFreeOptions(n_options, options);

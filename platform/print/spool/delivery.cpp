@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/print/spool/background.h"
 
@@ -57,10 +59,17 @@ public:
         o.path_.clear();
         o.fd_ = -1;
     }
-    ~TempFile() {
-        if (fd_ >= 0) close(fd_);
-        if (!path_.empty()) unlink(path_.c_str());
+    TempFile& operator=(TempFile&& o) noexcept {
+        if (this != &o) {
+            Drop();
+            path_ = std::move(o.path_);
+            fd_ = o.fd_;
+            o.path_.clear();
+            o.fd_ = -1;
+        }
+        return *this;
     }
+    ~TempFile() { Drop(); }
 
     // A fresh hidden file in `folder`, with the user's umask; false with errno set.
     bool Make(const std::string& folder) {
@@ -73,6 +82,22 @@ public:
                 return true;
             }
             if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+    // A hidden name in `folder` for the file `src` itself, given the mode a fresh file would
+    // get; false with errno set (EXDEV: another file system).
+    bool Link(const std::string& src, const std::string& folder, mode_t mode) {
+        static std::atomic<unsigned> counter;
+        for (int tries = 0; tries < 1000; ++tries) {
+            std::string name = folder + "/.ostrel-" + std::to_string(getpid()) + "-l" + std::to_string(++counter) + ".part";
+            if (link(src.c_str(), name.c_str()) != 0) {
+                if (errno == EEXIST) continue;
+                return false;
+            }
+            path_ = name;
+            fd_ = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            return fd_ >= 0 && fchmod(fd_, mode) == 0;
         }
         return false;
     }
@@ -91,6 +116,13 @@ public:
     void Renamed(std::string path) { path_ = std::move(path); }
 
 private:
+    void Drop() {
+        if (fd_ >= 0) close(fd_);
+        if (!path_.empty()) unlink(path_.c_str());
+        fd_ = -1;
+        path_.clear();
+    }
+
     std::string path_;
     int fd_ = -1;
 };
@@ -159,8 +191,44 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
-// Writes src under a temporary name in `folder`, whole and on disk; false with errno set.
+// The mode that a file made with 0666 gets in this process, read without changing the umask
+// (which other threads may be using); nothing when it cannot be read.
+std::optional<mode_t> NewFileMode() {
+    FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f) return std::nullopt;
+    std::optional<mode_t> mode;
+    char line[256];
+    unsigned mask = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+            mode = static_cast<mode_t>(0666 & ~mask);
+            break;
+        }
+    std::fclose(f);
+    return mode;
+}
+
+// A file made in `folder` gets nothing from it but what the mode says: no group of the folder's
+// (set-group-ID) and no default ACL.
+bool FolderGivesOnlyTheMode(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || (st.st_mode & S_ISGID)) return false;
+    return getxattr(folder.c_str(), "system.posix_acl_default", nullptr, 0) < 0 && (errno == ENODATA || errno == ENOTSUP);
+}
+
+// Writes src under a temporary name in `folder`, whole and on disk; false with errno set. On the
+// spool's own file system the spool file (on disk since its stream closed) takes the new name
+// itself, where the folder would give a new file nothing more than its mode: a long document is
+// neither copied nor written to the disk a second time.
 bool WriteBeside(const std::string& src, const std::string& folder, TempFile* tmp, const CancelFlag* cancel) {
+    std::optional<mode_t> mode = FolderGivesOnlyTheMode(folder) ? NewFileMode() : std::nullopt;
+    if (mode) {
+        TempFile linked;
+        if (linked.Link(src, folder, *mode) && linked.Finish()) {
+            *tmp = std::move(linked);
+            return true;
+        }
+    }
     return tmp->Make(folder) && CopyInto(src, tmp->fd(), cancel) && tmp->Finish();
 }
 

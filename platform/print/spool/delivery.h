@@ -16,6 +16,7 @@ struct Output {
     std::string extension;           // "pdf", "ps", "txt", "png"
     std::string mime;                // for CUPS
     int copies = 1;
+    std::string sides = "one-sided";  // for CUPS: one-sided, two-sided-long-edge, two-sided-short-edge
 };
 
 struct DeliveryResult {

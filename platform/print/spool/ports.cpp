@@ -61,6 +61,11 @@ std::optional<std::string> PortValue(const std::string& port) {
     return std::string(buf);
 }
 
+bool IsCupsPort(const std::string& port) {
+    std::optional<std::string> value = PortValue(port);
+    return value && ParsePortValue(*value).kind == Destination::Kind::Cups;
+}
+
 int TransmissionRetrySeconds(const std::string& device) {
     constexpr int kDefault = 45;
     if (device.empty()) return kDefault;

@@ -21,6 +21,8 @@ Destination ParsePortValue(std::string_view value);
 // The [ports] value of a port name (letter case ignored, as the profile does); nullopt when the
 // port is not listed.
 std::optional<std::string> PortValue(const std::string& port);
+// Whether a port delivers to a CUPS queue.
+bool IsCupsPort(const std::string& port);
 // The transmission retry timeout of a printer: the last field of its [PrinterPorts] value
 // (DRIVER,PORT,NOTSELECTED,RETRY), in seconds; 45 when missing or not a number.
 int TransmissionRetrySeconds(const std::string& device);

@@ -82,7 +82,7 @@ TEST_F(DriverSetup, CancelKeepsTheBlockHeldSoFar)
     HLOCAL hKept = printerInfo.hDevMode;
     ASSERT_NE(hKept, 0);
     Calls();
-    setenv("CTLSETUP_ANSWER", "64,2", 1);
+    setenv("CTLSETUP_ANSWER", (std::to_string(sizeof(DEVMODE)) + ",2").c_str(), 1);
     GETPRINTERINITDATA(0);
     EXPECT_EQ(Calls().back(), "ext mode=14 device=Lab Laser port=LPT2: out=1 in=1 profile=0");
     EXPECT_EQ(printerInfo.hDevMode, hKept);

@@ -217,14 +217,19 @@ TEST_F(CupsTest, JobsArriveWithTheirTitles) {
     EXPECT_TRUE(SpoolLeft().empty());
 }
 
-// The number of copies a job asked the server for.
-int JobCopies(int id) {
+// A job's attributes as the server keeps them; the caller deletes the answer.
+ipp_t* JobAttributes(int id) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[256];
     std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    return cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+}
+
+// The number of copies a job asked the server for.
+int JobCopies(int id) {
+    ipp_t* response = JobAttributes(id);
     int copies = -1;
     if (ipp_attribute_t* a = response ? ippFindAttribute(response, "copies", IPP_TAG_INTEGER) : nullptr)
         copies = ippGetInteger(a, 0);
@@ -260,6 +265,56 @@ TEST_F(CupsTest, CopiesAreTheQueuesToMake) {
             EXPECT_NE(data.find("%%Pages: 3\n"), std::string::npos);
             EXPECT_NE(data.find("numcopies(2)"), std::string::npos);
         }
+        fs::remove(prn);
+        fs::remove(doc);
+    }
+}
+
+// A keyword attribute of a job as the server keeps it ("sides"); empty when it has none.
+std::string JobKeyword(int id, const char* name) {
+    ipp_t* response = JobAttributes(id);
+    std::string value;
+    if (ipp_attribute_t* a = response ? ippFindAttribute(response, name, IPP_TAG_KEYWORD) : nullptr)
+        value = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
+    ippDelete(response);
+    return value;
+}
+
+// Two-sided goes to the queue as the job's sides, from either driver; off asks for one side.
+// The document's own sheets come in pairs, so the next job starts on a sheet of its own.
+TEST_F(CupsTest, TwoSidedIsTheJobsSides) {
+    fs::path prn = g_cups->dir() / "out" / "Copier.prn";
+    struct Case {
+        const char* driver;
+        short duplex;
+        const char* sides;
+    } cases[] = {
+        {"PDF", DMDUP_VERTICAL, "two-sided-long-edge"},
+        {"PSCRIPT", DMDUP_HORIZONTAL, "two-sided-short-edge"},
+        {"PSCRIPT", DMDUP_SIMPLEX, "one-sided"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.sides);
+        DEVMODE dm{};
+        std::strcpy(dm.dmDeviceName, "CUPS Printer");
+        dm.dmFields = DM_DUPLEX;
+        dm.dmDuplex = c.duplex;
+        HDC dc = Open(c.driver, "CUPS Printer", "LPT2:", &dm);
+        ASSERT_NE(dc, 0);
+        ASSERT_EQ(PrintPages(dc, "sides.txt", 3, {"Both sides of the sheet"}), 1);
+        auto ev = JobEvents();
+        ASSERT_EQ(ev.size(), 1u);
+        std::string where = ev[0].get("delivered").as_string();
+        ASSERT_EQ(where.rfind("cups:Copier#", 0), 0u) << where << g_cups->error_log();
+        EXPECT_EQ(JobKeyword(std::atoi(where.c_str() + std::strlen("cups:Copier#")), "sides"), c.sides);
+        std::string data;
+        for (int i = 0; i < 200 && !(data.size() > 6 && data.compare(data.size() - 6, 6, "%%EOF\n") == 0); ++i)
+            data = WaitForOutput(prn, 100);
+        fs::path doc = g_cups->dir() / (std::string("sides.") + (std::strcmp(c.driver, "PDF") == 0 ? "pdf" : "ps"));
+        WriteFile(doc, data);
+        std::string sheets = c.duplex == DMDUP_SIMPLEX ? "3" : "4";
+        if (doc.extension() == ".pdf") EXPECT_EQ(PdfInfo(doc, "Pages"), sheets);
+        else EXPECT_NE(data.find("%%Pages: " + sheets + "\n"), std::string::npos);
         fs::remove(prn);
         fs::remove(doc);
     }

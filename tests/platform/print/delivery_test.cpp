@@ -1,6 +1,7 @@
 // Delivered documents: made with the user's umask and placed whole, a file port's file replaced
 // with its permissions and the link to it kept, a device written into as it is.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/platform/print/printtest.h"
 
@@ -10,6 +11,12 @@ namespace {
 mode_t ModeOf(const fs::path& p) {
     struct stat st {};
     return stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t GetUmask() {
+    mode_t m = umask(0);
+    umask(m);
+    return m;
 }
 
 // Nothing but documents in a folder: no temporary file left behind.
@@ -34,6 +41,22 @@ TEST_F(PrintTest, DeliveredDocumentsFollowTheUmask) {
     }
     umask(saved);
     EXPECT_EQ(Names(out()), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
+}
+
+// A folder that gives its files its group (set-group-ID) gives it to a delivered document too,
+// however the document got there.
+TEST_F(PrintTest, DeliveredDocumentsTakeTheGroupOfASetGroupFolder) {
+    fs::create_directories(out());
+    gid_t other = getegid() == 0 ? 1 : 0;
+    if (chown(out().c_str(), static_cast<uid_t>(-1), other) != 0) GTEST_SKIP() << "cannot give the folder another group";
+    ASSERT_EQ(chmod(out().c_str(), 02775), 0);
+    HDC dc = Open("PDF", "PDF Printer", "OUT:");
+    ASSERT_EQ(PrintPages(dc, "grouped.txt", 1, {"x"}), 1);
+    Close(dc);
+    struct stat st {};
+    ASSERT_EQ(stat((out() / "grouped.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~GetUmask());
 }
 
 TEST_F(PrintTest, FilePortReplacesItsFileWhole) {

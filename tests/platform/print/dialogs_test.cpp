@@ -49,6 +49,8 @@ TEST(SetupDialog, ConfirmedChoicesReachTheDevMode) {
     EXPECT_TRUE(p->Click(dlg, IDC_DPI600));
     EXPECT_TRUE(p->Key("alt+c"));
     EXPECT_TRUE(p->Type("3"));
+    EXPECT_TRUE(p->Click(dlg, IDC_NUP2));
+    EXPECT_TRUE(p->Click(dlg, IDC_NUPFRAME));
     EXPECT_TRUE(p->Click(dlg, IDOK));
     EXPECT_EQ(p->Wait(), 0);
     json::Value r = Result(out);
@@ -58,6 +60,22 @@ TEST(SetupDialog, ConfirmedChoicesReachTheDevMode) {
     EXPECT_EQ(r.get("orientation").as_int(), DMORIENT_LANDSCAPE);
     EXPECT_EQ(r.get("dpi").as_int(), 600);
     EXPECT_EQ(r.get("copies").as_int(), 3);
+    EXPECT_EQ(r.get("nup").as_int(), 2);
+    EXPECT_EQ(r.get("frame").as_int(), 1);
+    EXPECT_EQ(r.get("duplex").as_int(), DMDUP_SIMPLEX);
+    fs::remove(out);
+
+    // PostScript offers two-sided on any port, a keyboard user reaching it by its mnemonic.
+    p = Probe({"setup", "PSCRIPT", "Office", "OUT:", out.string()});
+    dlg = p->WaitWindow("Printer Setup");
+    ASSERT_NE(dlg, 0);
+    EXPECT_TRUE(p->Key("alt+g"));
+    EXPECT_TRUE(p->Key("enter"));
+    EXPECT_EQ(p->Wait(), 0);
+    r = Result(out);
+    EXPECT_EQ(r.get("result").as_int(), IDOK);
+    EXPECT_EQ(r.get("duplex").as_int(), DMDUP_VERTICAL);
+    EXPECT_EQ(r.get("nup").as_int(), 1);
     fs::remove(out);
 
     p = Probe({"setup", "PSCRIPT", "Office", "OUT:", out.string()});

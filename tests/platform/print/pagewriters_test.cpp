@@ -241,5 +241,56 @@ TEST_F(PageWriters, PdfAndPostScriptPutTheSameInk) {
     }
 }
 
+// A long PDF keeps its pages in a tree of small nodes (a reader walking one flat list of kids
+// slows down page by page): no node has more than 32 kids, every node counts the pages under it,
+// and the pages stay in their order. 1057 pages need three levels.
+TEST_F(PageWriters, PdfPagesFormASmallTree) {
+    fs::remove_all(out());
+    HDC dc = Open("PDF", "P", "OUT:");
+    ASSERT_NE(dc, 0);
+    constexpr int kPages = 1057;
+    ASSERT_EQ(StartDoc(dc, "tree.txt"), 1);
+    for (int p = 1; p <= kPages; ++p) {
+        std::string line = "page " + std::to_string(p) + " here";
+        TextOut(dc, 0, 0, line.c_str(), static_cast<int>(line.size()));
+        ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+    }
+    ASSERT_EQ(Esc(dc, ENDDOC), 1);
+    Close(dc);
+    auto files = FilesIn(out());
+    ASSERT_EQ(files.size(), 1u);
+    const fs::path& doc = files[0];
+    EXPECT_EQ(PdfInfo(doc, "Pages"), std::to_string(kPages));
+    for (int p : {1, 32, 33, 1024, 1025, kPages})
+        EXPECT_NE(Shell("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + doc.string() + "' -")
+                      .find("page " + std::to_string(p) + " here"),
+                  std::string::npos)
+            << p;
+    // Each /Pages node: its kids and its count; the counts of the nodes under the root add up.
+    std::string pdf = ReadFile(doc);
+    int nodes = 0, leaves_total = 0, widest = 0;
+    bool root_seen = false;
+    for (size_t at = pdf.find("/Type /Pages"); at != std::string::npos; at = pdf.find("/Type /Pages", at + 1)) {
+        size_t end = pdf.find(">>", at);
+        std::string node = pdf.substr(at, end - at);
+        int kids = 0;
+        for (size_t r = node.find(" 0 R", node.find("/Kids")); r != std::string::npos; r = node.find(" 0 R", r + 1)) ++kids;
+        int count = std::atoi(node.c_str() + node.find("/Count ") + 7);
+        ++nodes;
+        widest = std::max(widest, kids);
+        if (node.find("/Parent") == std::string::npos) {
+            EXPECT_FALSE(root_seen);
+            root_seen = true;
+            EXPECT_EQ(count, kPages);
+        } else if (kids == count) {
+            leaves_total += count;  // a leaf: its kids are pages
+        }
+    }
+    EXPECT_TRUE(root_seen);
+    EXPECT_LE(widest, 32);
+    EXPECT_EQ(leaves_total, kPages);
+    EXPECT_EQ(nodes, 1 + 2 + 34);  // the root, two nodes of leaves, 34 leaves
+}
+
 }  // namespace
 }  // namespace printtest

@@ -37,6 +37,9 @@ int Setup(const std::vector<std::string>& a) {
     v["orientation"] = dm->dmOrientation;
     v["dpi"] = dm->dmPrintQuality;
     v["copies"] = dm->dmCopies;
+    v["nup"] = dm->dmFields & DM_NUP ? dm->dmNup : 0;
+    v["frame"] = dm->dmNupFrame;
+    v["duplex"] = dm->dmFields & DM_DUPLEX ? dm->dmDuplex : 0;
     Write(a[4], v);
     FreeLibrary(mod);
     return 0;

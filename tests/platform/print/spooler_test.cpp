@@ -55,6 +55,56 @@ TEST_F(SpoolerTest, AbortProcedureRunsEveryPageAndCancels) {
     EXPECT_EQ(FilesIn(out()).size(), 1u);
 }
 
+// A slow printer's page (RECORD's pause) is written beside the next page's drawing: NEWFRAME
+// hands it over and returns, the next page end waits for it while the abort procedure keeps
+// running at least every 50 ms, and a stop asked meanwhile ends the job at once, long before the
+// page would have been written. ENDDOC waits for the last page likewise.
+std::vector<std::chrono::steady_clock::time_point> g_abort_times;
+int g_stop_after;
+BOOL TimedAbort(HDC, int) {
+    g_abort_times.push_back(std::chrono::steady_clock::now());
+    return static_cast<int>(g_abort_times.size()) < g_stop_after;
+}
+
+TEST_F(SpoolerTest, SlowPageEndsRunBesideAndAbortAnswersWhileWaiting) {
+    using namespace std::chrono;
+    setenv("OST_RECORD_LOG", (root_ / "record.log").c_str(), 1);
+    setenv("OST_RECORD_SCRIPT", "pause=800", 1);
+    for (bool stop : {true, false}) {
+        fs::remove_all(out());
+        HDC dc = Open("RECORD", "Recorder", "OUT:");
+        ASSERT_NE(dc, 0);
+        g_abort_times.clear();
+        g_stop_after = stop ? 6 : 1 << 30;
+        ASSERT_EQ(Escape(dc, SETABORTPROC, 0, reinterpret_cast<const char*>(&TimedAbort), nullptr), 1);
+        ASSERT_EQ(StartDoc(dc, "slow.txt"), 1);
+        TextOut(dc, 0, 0, "one", 3);
+        auto t0 = steady_clock::now();
+        ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+        EXPECT_LT(steady_clock::now() - t0, milliseconds(400)) << "the page's writing was not left to run beside";
+        TextOut(dc, 0, 0, "two", 3);
+        t0 = steady_clock::now();
+        int r = stop ? Esc(dc, NEWFRAME) : Esc(dc, ENDDOC);
+        auto took = steady_clock::now() - t0;
+        ASSERT_GE(g_abort_times.size(), 4u);
+        for (size_t i = 2; i < g_abort_times.size(); ++i)
+            EXPECT_LT(g_abort_times[i] - g_abort_times[i - 1], milliseconds(100)) << "between calls " << i - 1 << " and " << i;
+        if (stop) {
+            EXPECT_EQ(r, SP_APPABORT);
+            EXPECT_LT(steady_clock::now() - g_abort_times.back(), milliseconds(100)) << "the stop was not answered at once";
+            EXPECT_LT(took, milliseconds(600));
+            EXPECT_TRUE(FilesIn(out()).empty());
+            EXPECT_TRUE(SpoolLeft().empty());
+        } else {
+            EXPECT_EQ(r, 1);
+            EXPECT_GE(took, milliseconds(500));  // both pages' writing before the document is delivered
+            EXPECT_EQ(FilesIn(out()).size(), 1u);
+        }
+        Close(dc);
+    }
+    unsetenv("OST_RECORD_SCRIPT");
+}
+
 // The Print Manager is another process: it sees the job through the spool directory.
 TEST_F(SpoolerTest, JobDeletedInPrintManagerEndsWithUserAbort) {
     std::string printman = BinDir() + "/printman";

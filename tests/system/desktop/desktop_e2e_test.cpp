@@ -2,7 +2,8 @@
 // shows of the progress dialog is what the program drew, all through a print and while a CUPS
 // server is silent, and Abort clicked with the pointer then ends the job; beside the Control
 // Panel, only the program with the keyboard looks active; copies on different displays keep
-// apart; a beep without a sound device says nothing. Skipped when no test X server runs.
+// apart; a beep without a sound device says nothing; four pages a sheet chosen in the printer's
+// Setup on the screen. Skipped when no test X server runs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/print/driver/dialogs.h"
 #include "tests/platform/programs/control/cupsd.h"
 #include "tests/system/e2e/ostrel.h"
 #include "tests/system/look/picture.h"
@@ -399,6 +401,40 @@ TEST_F(Desktop, OnlyTheProgramWithTheKeyboardLooksActiveUnderAWindowManager)
 {
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
     TwoProgramsShareTheDesktop();
+}
+
+// The PDF printer's Setup on the screen, under a window manager: the X server shows the dialog
+// as drawn, with its pages-per-sheet choice; four a sheet and the frame, clicked there, put the
+// five pages of the file on two framed sheets.
+TEST_F(Desktop, PagesPerSheetChosenInTheSetupOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    WriteProfile(Profile(Out()));
+    std::string file = WriteText("five.txt", Lines(200));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}, OnDesktop()));
+    app->Click(dlg, 8020);
+    int setup = app->WaitWindow("Printer Setup");
+    ASSERT_NE(setup, 0);
+    app->WaitIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(ScreenDiff(*app, setup, Shot(0)), 0) << "the screen does not show what was drawn";
+    EXPECT_TRUE(app->Control(setup, IDC_NUP1).get("checked").as_bool());
+    app->Click(setup, IDC_NUP4);
+    app->Click(setup, IDC_NUPFRAME);
+    app->WaitIdle();
+    EXPECT_TRUE(app->Control(setup, IDC_NUP4).get("checked").as_bool());
+    EXPECT_TRUE(app->Control(setup, IDC_NUPFRAME).get("checked").as_bool());
+    app->Click(setup, 1);  // OK
+    app->WaitIdle();
+    app->Click(dlg, 1);
+    std::vector<json::Value> events;
+    EXPECT_TRUE(AnswerBoxes(events).empty());
+    auto pdfs = Printed();
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(PdfPages(pdfs[0]), 2);
+    std::string text = e2e::Run("pdftotext '" + pdfs[0].string() + "' - 2>/dev/null");
+    EXPECT_LT(text.find("line 1\n"), text.find("line 200"));
+    EXPECT_NE(text.find("line 200"), std::string::npos);
 }
 
 // A start on the desktop does not hand its file to a headless copy: it opens its own main

@@ -2,6 +2,7 @@
 // dialog accepts, the start layout is where it always was, a page without room is refused, and
 // file names and long lines of any kind print.
 #include <cstdio>
+#include <map>
 #include <regex>
 
 #include "tests/system/e2e/ostrel.h"
@@ -385,6 +386,101 @@ TEST_F(Page, LongUtf8LineOnTheTextPrinter)
             EXPECT_EQ(l.substr(l.find_first_not_of(' '), 2), "\xC2\xA9") << l;
         }
     EXPECT_EQ(pieces, 2);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Pages per sheet in the printers' settings: a 100-line file of several pages goes on half as
+// many sheets, or a quarter, each page's rows and footer in its own half or quarter, the text in
+// the file's order; two-sided PostScript asks the device for it and pairs the sheets.
+TEST_F(Page, PagesPerSheetPutEachPageInItsCell)
+{
+    std::string file = WriteText("page.txt", Rows(100));
+    ASSERT_NO_FATAL_FAILURE(Launch({file}));
+    ASSERT_NO_FATAL_FAILURE(SetMargins(".75", ".75", "3.5", "3.5"));
+    // Which page each row is on, one page to a sheet.
+    ASSERT_NO_FATAL_FAILURE(PickPrinter("PDF Printer"));
+    fs::path one = PrintOne();
+    int pages = PdfPages(one);
+    ASSERT_GE(pages, 5) << "the page format gives several pages";
+    std::map<std::string, int> pageOf;
+    for (const Word& w : WordBoxes(one).words)
+        if (w.text.rfind("row", 0) == 0)
+            pageOf[w.text] = w.page;
+    ASSERT_EQ(pageOf.size(), 100u);
+
+    struct Case {
+        const char* printer;
+        int perSheet;
+        int duplex;
+    } cases[] = {{"PDF Printer", 2, 1}, {"PS Printer", 2, 2}, {"PDF Printer", 4, 1}, {"PS Printer", 4, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + " " + std::to_string(c.perSheet) + " per sheet");
+        // The printer's settings as the Control Panel would keep them, read by the next start.
+        app->Click(dlg, 2);
+        ASSERT_EQ(app->Wait(), 0);
+        std::string p = profile;
+        std::string section = std::string("[") + c.printer + "]\n";
+        p.insert(p.find(section) + section.size(),
+                 "PagesPerSheet=" + std::to_string(c.perSheet) + "\nDuplex=" + std::to_string(c.duplex) + "\n");
+        WriteProfile(p);
+        ASSERT_NO_FATAL_FAILURE(Launch({file}));
+        ASSERT_NO_FATAL_FAILURE(SetMargins(".75", ".75", "3.5", "3.5"));
+        ASSERT_NO_FATAL_FAILURE(PickPrinter(c.printer));
+        fs::path doc = PrintOne();
+        ASSERT_FALSE(doc.empty());
+        fs::path pdf = AsPdf(doc);
+        int sheets = (pages + c.perSheet - 1) / c.perSheet;
+        if (c.duplex != 1) {
+            std::string ps = ReadAll(doc);
+            EXPECT_NE(ps.find("<</Duplex true/Tumble false>>setpagedevice"), std::string::npos);
+            sheets += sheets % 2;
+        }
+        ASSERT_EQ(PdfPages(pdf), sheets);
+        // Two to a sheet shows turned: the boxes are in the turned sheet's terms.
+        Boxes boxes = WordBoxes(pdf);
+        double w = boxes.width, h = boxes.height;
+        if (c.perSheet == 2)
+            std::swap(w, h);
+        int seen = 0;
+        for (const Word& word : boxes.words) {
+            int page = 0;
+            if (word.text.rfind("row", 0) == 0)
+                page = pageOf.at(word.text);
+            if (!page)
+                continue;
+            seen++;
+            int slot = (page - 1) % c.perSheet;
+            double cx = (word.x0 + word.x1) / 2, cy = (word.y0 + word.y1) / 2;
+            EXPECT_EQ(word.page, (page - 1) / c.perSheet + 1) << word.text;
+            EXPECT_EQ(cx < w / 2, slot % 2 == 0) << word.text;
+            if (c.perSheet == 4)
+                EXPECT_EQ(cy < h / 2, slot < 2) << word.text;
+        }
+        EXPECT_EQ(seen, 100);
+        std::string text = e2e::Run("pdftotext '" + pdf.string() + "' - 2>/dev/null");
+        size_t at = 0;
+        for (int r = 1; r <= 100; r++) {
+            char row[16];
+            std::snprintf(row, sizeof row, "row%03d", r);
+            size_t found = text.find(row, at);
+            ASSERT_NE(found, std::string::npos) << row << " missing or out of order";
+            at = found;
+        }
+        // Each page keeps its footer, in its own cell.
+        for (int k = 1; k <= pages; k++)
+            EXPECT_NE(text.find("Page " + std::to_string(k)), std::string::npos);
+    }
 }
 
 }  // namespace
