@@ -2,7 +2,7 @@
 // PostScript and image drivers to a folder, their pages shown in the View window (captured and
 // set against the same page rasterised by poppler or Ghostscript), turned with the buttons and
 // keys, and handed to a recording xdg-open; and the jobs that have no document to show.
-#include <chrono>
+#include <signal.h>
 
 #include "tests/platform/programs/printman/viewfixture.h"
 
@@ -206,8 +206,9 @@ TEST_F(View, OffersViewAndOpenOnlyForADocumentThatIsTheJobs)
     EXPECT_FALSE(Enabled(pmdlg, kView));
 }
 
-// A document of 4,000 pages: the window answers at once while its last page is drawn, and the page
-// asked for next comes without waiting for that one.
+// A document of 4,000 pages: its last page is drawn as its renderer draws it. While a page takes
+// long (a Ghostscript that never ends stands in for one) the window answers and says so, and the
+// page asked for next comes at once, the slow one stopped.
 TEST_F(View, StaysResponsiveOnALongDocument)
 {
     for (const char* device : {"PDF Printer,PDF,PDF:", "PS Printer,PSCRIPT,PDF:"}) {
@@ -216,25 +217,52 @@ TEST_F(View, StaysResponsiveOnALongDocument)
         ASSERT_EQ(docs.size(), 1u);
         int pages = PagesIn(docs[0]);
         ASSERT_GE(pages, 4000);
-        std::string of = " of " + std::to_string(pages);
+        std::string of = " of " + std::to_string(pages), last = "Page " + std::to_string(pages) + of;
         ASSERT_NO_FATAL_FAILURE(OpenPrintManager());
         SelectLast();
         int view = ViewSelected("View - long.txt");
         ASSERT_NE(view, 0);
         ASSERT_TRUE(WaitPage(view, "Page 1" + of));
-        auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(pm->Key("end"));
+        ASSERT_TRUE(WaitPage(view, last));
+        ExpectShows(view, docs[0], pages);
+        pm->Stop();
+        pm.reset();
+        if (docs[0].extension() == ".pdf")
+            continue;
+
+        // every page but the first takes for ever
+        fs::path slow = dir / "slow", pidfile = dir / "slow.pid";
+        fs::create_directory(slow);
+        std::string gs = e2e::Run("command -v gs");
+        gs.erase(gs.find_last_not_of('\n') + 1);
+        ASSERT_FALSE(gs.empty());
+        std::ofstream(slow / "gs") << "#!/bin/sh\ncase \" $* \" in *\" -dFirstPage=1 \"*) exec " << gs
+                                   << " \"$@\";; esac\necho $$ > '" << pidfile.string() << "'\nexec sleep 600\n";
+        chmod((slow / "gs").c_str(), 0755);
+        ASSERT_NO_FATAL_FAILURE(OpenPrintManager({{"PATH", slow.string() + ":" + std::getenv("PATH")}}));
+        SelectLast();
+        view = ViewSelected("View - long.txt");
+        ASSERT_NE(view, 0);
+        ASSERT_TRUE(WaitPage(view, "Page 1" + of));
+        EXPECT_TRUE(pm->Key("end"));
+        for (int i = 0; i < 100 && !fs::exists(pidfile); i++)
+            usleep(50000);
+        ASSERT_TRUE(fs::exists(pidfile)) << "the last page was not asked for";
         EXPECT_TRUE(pm->WaitIdle());
-        std::string status = TextOf(view, kPageNo);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-        EXPECT_TRUE(status == "Drawing " + std::to_string(pages) + of || status == "Page " + std::to_string(pages) + of)
-            << status;
+        EXPECT_EQ(TextOf(view, kPageNo), "Drawing " + std::to_string(pages) + of);
         EXPECT_TRUE(pm->Key("home"));
         ASSERT_TRUE(WaitPage(view, "Page 1" + of));
         ExpectShows(view, docs[0], 1);
-        EXPECT_TRUE(pm->Key("end"));
-        ASSERT_TRUE(WaitPage(view, "Page " + std::to_string(pages) + of));
-        ExpectShows(view, docs[0], pages);
+        pid_t stuck = 0;
+        std::ifstream(pidfile) >> stuck;
+        ASSERT_GT(stuck, 0);
+        bool gone = false;
+        for (int i = 0; i < 100 && !gone; i++, usleep(50000))
+            gone = kill(stuck, 0) != 0;
+        EXPECT_TRUE(gone) << "the page no longer wanted is still being drawn";
+        if (!gone)
+            kill(stuck, SIGKILL);
         pm->Stop();
         pm.reset();
     }
