@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(profile resource automation program pagewriter)
+[ ${#targets[@]} -gt 0 ] || targets=(profile resource automation program pagewriter pageheaders)
 
 if ! command -v clang++ > /dev/null || ! command -v clang > /dev/null; then
   echo "fuzz: clang is not installed, fuzzing skipped"

@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-liberation fonts-urw-base35 fonts-dejavu-core xfonts-100dpi
   cups-daemon cups-client
   xvfb xdotool x11-utils openbox imagemagick
-  poppler-utils ghostscript
+  poppler-utils ghostscript libpoppler-cpp-dev
   desktop-file-utils groff-base
   clang
 )

@@ -1,4 +1,4 @@
-// The automation operations: windows, controls, click, key, type, capture, wait, events, pointer.
+// The automation operations: windows, controls, click, drag, key, type, capture, wait, events, pointer.
 #include <strings.h>
 
 #include <algorithm>
@@ -191,6 +191,30 @@ json::Value Click(const json::Value& req) {
     v["x"] = p.x;
     v["y"] = p.y;
     return v;
+}
+
+// Presses the left button at one screen point, moves the pointer to another and lets go there.
+json::Value Drag(const json::Value& req) {
+    for (const char* k : {"x", "y", "to_x", "to_y"})
+        if (!req.get(k).is_number()) return Error("x, y, to_x and to_y must be numbers");
+    POINT from{static_cast<int>(req.get("x").as_int()), static_cast<int>(req.get("y").as_int())};
+    POINT to{static_cast<int>(req.get("to_x").as_int()), static_cast<int>(req.get("to_y").as_int())};
+    display::InputEvent e{};
+    e.native = NativeAt(from);
+    e.x = from.x;
+    e.y = from.y;
+    e.button = 1;
+    e.kind = Kind::MouseMove;
+    display::DeliverInput(e);
+    e.kind = Kind::MouseDown;
+    display::DeliverInput(e);
+    e.x = to.x;
+    e.y = to.y;
+    e.kind = Kind::MouseMove;
+    display::DeliverInput(e);
+    e.kind = Kind::MouseUp;
+    display::DeliverInput(e);
+    return Ok();
 }
 
 struct Stroke {
@@ -452,6 +476,7 @@ void Handle(const json::Value& req, int client, const Reply& reply) {
     if (op == "windows") return reply(Windows());
     if (op == "controls") return reply(Controls(req));
     if (op == "click") return reply(Click(req));
+    if (op == "drag") return reply(Drag(req));
     if (op == "key") return reply(Key(req));
     if (op == "type") return reply(Type(req));
     if (op == "capture") return reply(Capture(req));

@@ -1,5 +1,5 @@
 // Non-client areas in the Windows 3.x manner: frames, caption, system-menu and minimise boxes,
-// hit-testing, and dragging by the caption.
+// hit-testing, dragging by the caption and sizing by the sizing frame.
 #include <algorithm>
 #include <cstring>
 
@@ -24,10 +24,12 @@ int FrameWidth(DWORD style, bool topLevel, const std::string& cls) {
 bool HasCaption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 
 struct Tracking {
-    enum Kind { None, Drag, Minimize } kind = None;
+    enum Kind { None, Drag, Minimize, Size } kind = None;
     HWND hwnd = 0;
     POINT start{};
     RECT startRect{};
+    int edge = 0;          // the HT code of the frame part being dragged
+    MINMAXINFO limits{};   // what the window allows while it is sized
 };
 Tracking& Track() {
     static Tracking t;
@@ -47,6 +49,41 @@ Rect SysBoxRect(Wnd* w) {
 Rect MinBoxRect(Wnd* w) {
     Rect c = CaptionRect(w);
     return {c.right - kBox, c.top, c.right, c.bottom};
+}
+
+// The part of a sizing frame under `p` (window coordinates), or 0. Each corner takes the frame
+// along both its sides as far as a caption box reaches, as in Windows.
+int SizingEdge(Wnd* w, POINT p) {
+    if (!(w->style & WS_THICKFRAME) || w->parent || (w->style & WS_MINIMIZE)) return 0;
+    int f = FrameWidthOf(w), width = w->rect.Width(), height = w->rect.Height();
+    bool left = p.x < f, right = p.x >= width - f, top = p.y < f, bottom = p.y >= height - f;
+    if (!left && !right && !top && !bottom) return 0;
+    int corner = f + kBox;
+    bool nearLeft = p.x < corner, nearRight = p.x >= width - corner;
+    bool nearTop = p.y < corner, nearBottom = p.y >= height - corner;
+    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    return top ? HTTOP : HTBOTTOM;
+}
+
+// The limits a window gives for its size: the defaults, then what the window says to WM_GETMINMAXINFO.
+MINMAXINFO SizeLimits(Wnd* w) {
+    int f = FrameWidthOf(w);
+    MINMAXINFO mm{};
+    mm.ptMaxSize = {GetSystemMetrics(SM_CXSCREEN) + 2 * f, GetSystemMetrics(SM_CYSCREEN) + 2 * f};
+    mm.ptMaxPosition = {-f, -f};
+    mm.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mm.ptMaxTrackSize = mm.ptMaxSize;
+    SendMessage(w->hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+    mm.ptMinTrackSize.x = std::max<LONG>(mm.ptMinTrackSize.x, 1);
+    mm.ptMinTrackSize.y = std::max<LONG>(mm.ptMinTrackSize.y, 1);
+    mm.ptMaxTrackSize.x = std::max(mm.ptMaxTrackSize.x, mm.ptMinTrackSize.x);
+    mm.ptMaxTrackSize.y = std::max(mm.ptMaxTrackSize.y, mm.ptMinTrackSize.y);
+    return mm;
 }
 
 void Fill(HDC dc, RECT r, int color) { FillRect(dc, &r, SysColorBrush(color)); }
@@ -133,6 +170,7 @@ LRESULT NcHitTest(Wnd* w, POINT screen) {
     POINT p{screen.x - wr.left, screen.y - wr.top};
     if (w->client.Contains(p)) return HTCLIENT;
     if (int sb = ScrollHitTest(w, p)) return sb;
+    if (int edge = SizingEdge(w, p)) return edge;
     if (HasCaption(w->style)) {
         if ((w->style & WS_SYSMENU) && SysBoxRect(w).Contains(p)) return HTSYSMENU;
         if ((w->style & WS_MINIMIZEBOX) && MinBoxRect(w).Contains(p)) return HTMINBUTTON;
@@ -157,6 +195,26 @@ void NcMouseDown(Wnd* w, int hit, POINT screen, bool dbl) {
         }
         break;
     case HTMINBUTTON: Track() = {Tracking::Minimize, h, screen, w->rect}; break;
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOP:
+    case HTBOTTOM:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT: {
+        MINMAXINFO limits = SizeLimits(w);
+        if (!(w = W(h))) return;
+        Tracking t;
+        t.kind = Tracking::Size;
+        t.hwnd = h;
+        t.start = screen;
+        t.startRect = w->rect;
+        t.edge = hit;
+        t.limits = limits;
+        Track() = t;
+        break;
+    }
     case HTVSCROLL:
     case HTHSCROLL: ScrollMouseDown(w, hit, screen); break;
     default: break;
@@ -169,8 +227,24 @@ void NcDragMove(POINT screen) {
     if (ScrollTracking()) return ScrollMouseMove(screen);
     Tracking& t = Track();
     Wnd* w = W(t.hwnd);
-    if (!w || t.kind != Tracking::Drag) return;
+    if (!w) return;
     int dx = screen.x - t.start.x, dy = screen.y - t.start.y;
+    if (t.kind == Tracking::Size) {
+        // The edges held move with the pointer; the others stay, also when a limit stops the size.
+        Rect r = t.startRect;
+        bool left = t.edge == HTLEFT || t.edge == HTTOPLEFT || t.edge == HTBOTTOMLEFT;
+        bool right = t.edge == HTRIGHT || t.edge == HTTOPRIGHT || t.edge == HTBOTTOMRIGHT;
+        bool top = t.edge == HTTOP || t.edge == HTTOPLEFT || t.edge == HTTOPRIGHT;
+        bool bottom = t.edge == HTBOTTOM || t.edge == HTBOTTOMLEFT || t.edge == HTBOTTOMRIGHT;
+        int width = r.Width() + (right ? dx : 0) - (left ? dx : 0);
+        int height = r.Height() + (bottom ? dy : 0) - (top ? dy : 0);
+        width = std::clamp<int>(width, t.limits.ptMinTrackSize.x, t.limits.ptMaxTrackSize.x);
+        height = std::clamp<int>(height, t.limits.ptMinTrackSize.y, t.limits.ptMaxTrackSize.y);
+        int x = left ? r.right - width : r.left, y = top ? r.bottom - height : r.top;
+        MoveWindow(t.hwnd, x, y, width, height, TRUE);
+        return;
+    }
+    if (t.kind != Tracking::Drag) return;
     MoveWindow(t.hwnd, t.startRect.left + dx, t.startRect.top + dy, t.startRect.right - t.startRect.left,
                t.startRect.bottom - t.startRect.top, FALSE);
 }

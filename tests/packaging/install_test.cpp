@@ -300,8 +300,11 @@ TEST_F(Install, TheDebianPackageHoldsTheInstallUnderUsr) {
     EXPECT_EQ(Shell("dpkg-deb -f " + deb + " Package").output, "ostrel\n");
     std::string depends = Shell("dpkg-deb -f " + deb + " Depends").output;
     for (const char* need : {"libsdl2-2.0-0", "libcups2", "libcairo2", "libfreetype6", "libfontconfig1", "libpng16-16",
-                             "fonts-liberation", "xfonts-100dpi"})
+                             "libpoppler-cpp", "fonts-liberation", "xfonts-100dpi"})
         EXPECT_NE(depends.find(need), std::string::npos) << need << " in " << depends;
+    std::string recommends = Shell("dpkg-deb -f " + deb + " Recommends").output;
+    for (const char* want : {"ghostscript", "xdg-utils"})
+        EXPECT_NE(recommends.find(want), std::string::npos) << want << " in " << recommends;
 
     fs::path unpacked = root / "unpacked";
     r = Shell("dpkg-deb -x " + deb + " " + Quoted(unpacked.string()));

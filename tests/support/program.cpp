@@ -237,6 +237,15 @@ bool Program::ClickAt(int x, int y, bool dbl) {
     return Request(r).get("ok").as_bool();
 }
 
+bool Program::Drag(int x, int y, int to_x, int to_y) {
+    json::Value r = Op("drag");
+    r["x"] = x;
+    r["y"] = y;
+    r["to_x"] = to_x;
+    r["to_y"] = to_y;
+    return Request(r).get("ok").as_bool();
+}
+
 bool Program::Key(const std::string& keys) {
     json::Value r = Op("key");
     r["keys"] = keys;

@@ -55,6 +55,7 @@ public:
     int FindWindowByTitle(const std::string& title);  // hwnd of a visible top-level window, or 0
     bool Click(int hwnd, int id, bool dbl = false);
     bool ClickAt(int x, int y, bool dbl = false);
+    bool Drag(int x, int y, int to_x, int to_y);
     bool Key(const std::string& keys);
     bool Type(const std::string& text);
     bool WaitIdle(int timeout_ms = 10000);

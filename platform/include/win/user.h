@@ -175,6 +175,14 @@ typedef struct tagWNDCLASS {
 #define HTHSCROLL 6
 #define HTVSCROLL 7
 #define HTMINBUTTON 8
+#define HTLEFT 10
+#define HTRIGHT 11
+#define HTTOP 12
+#define HTTOPLEFT 13
+#define HTTOPRIGHT 14
+#define HTBOTTOM 15
+#define HTBOTTOMLEFT 16
+#define HTBOTTOMRIGHT 17
 #define HTBORDER 18
 
 /* ---- Virtual keys ---- */
@@ -263,6 +271,15 @@ typedef struct tagCREATESTRUCT {
     LPCSTR lpszClass;
     DWORD dwExStyle;
 } CREATESTRUCT, *LPCREATESTRUCT;
+
+/* WM_GETMINMAXINFO: lParam points at the limits; a window sized by its frame keeps within the track sizes. */
+typedef struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO, FAR *LPMINMAXINFO;
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -444,6 +445,13 @@ int PrinterDevice::DeliverSpooled(HDC hdc) {
         // job has taken the same spool names.
         for (const std::string& p : job_->spool) unlink(p.c_str());
         job_->spool.clear();
+        if (dest_.kind == Destination::Kind::Dir || dest_.kind == Destination::Kind::File) {
+            for (size_t from = 0; from < r.where.size();) {
+                size_t cut = std::min(r.where.find(';', from), r.where.size());
+                job_->stamps.push_back(StampOf(r.where.substr(from, cut - from)));
+                from = cut + 1;
+            }
+        }
         if (!FinishJobRecord(*job_)) RemoveJob(job_->id);
         job_.reset();
         lock_ = JobLock();

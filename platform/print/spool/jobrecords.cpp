@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -68,6 +69,28 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
     return false;
 }
 
+// A stamp as text ("DEV INO SIZE SECONDS NANOSECONDS"): JSON numbers are doubles, too short for
+// inode numbers and times in nanoseconds.
+std::string StampText(const FileStamp& s) {
+    return std::to_string(s.id.dev) + " " + std::to_string(s.id.ino) + " " + std::to_string(s.size) + " " +
+           std::to_string(s.mtime_s) + " " + std::to_string(s.mtime_ns);
+}
+
+FileStamp ParseStamp(const std::string& text) {
+    unsigned long long dev = 0, ino = 0;
+    long long size = 0, sec = 0;
+    long nsec = 0;
+    char extra = 0;
+    FileStamp s;
+    if (std::sscanf(text.c_str(), "%llu %llu %lld %lld %ld %c", &dev, &ino, &size, &sec, &nsec, &extra) != 5) return s;
+    s.id.dev = static_cast<dev_t>(dev);
+    s.id.ino = static_cast<ino_t>(ino);
+    s.size = size;
+    s.mtime_s = sec;
+    s.mtime_ns = nsec;
+    return s;
+}
+
 std::string RecordText(const JobRecord& job) {
     json::Value v = json::Value::object();
     v["id"] = job.id;
@@ -83,6 +106,11 @@ std::string RecordText(const JobRecord& job) {
     v["spool"] = spool;
     v["error"] = job.error;
     v["delivered"] = job.delivered;
+    if (!job.stamps.empty()) {
+        json::Value stamps = json::Value::array();
+        for (const FileStamp& f : job.stamps) stamps.push_back(StampText(f));
+        v["stamps"] = stamps;
+    }
     return v.dump() + "\n";
 }
 
@@ -118,6 +146,7 @@ std::optional<JobRecord> ReadRecordFile(const std::string& dir, int id, const ch
     }
     j.error = v->get("error").as_string();
     j.delivered = v->get("delivered").as_string();
+    for (const json::Value& f : v->get("stamps").items()) j.stamps.push_back(ParseStamp(f.as_string()));
     return j;
 }
 

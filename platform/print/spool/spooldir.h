@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/print/spool/fileidentity.h"
+
 namespace print {
 
 struct JobRecord {
@@ -25,6 +27,9 @@ struct JobRecord {
     std::vector<std::string> spool;  // the job's spool files, always ID.spl[.N] in the spool folder
     std::string error;               // why the delivery failed
     std::string delivered;           // where a delivered document went: files, or cups:QUEUE#JOB
+    // The stamps of the delivered files, in their order there, taken once they were placed: a file
+    // there with another stamp is no longer the job's document. None for a CUPS queue.
+    std::vector<FileStamp> stamps;
 };
 
 // ${XDG_RUNTIME_DIR or ~/.cache}/ostrel/spool, or OST_SPOOL_DIR; made mode 0700 when missing.

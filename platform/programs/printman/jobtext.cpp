@@ -1,6 +1,8 @@
 // The Print Manager's words for a job.
 #include "platform/programs/printman/jobtext.h"
 
+#include "platform/programs/printman/document.h"
+
 namespace printman {
 namespace {
 
@@ -16,12 +18,7 @@ std::string WhereTo(const std::string& delivered) {
         return "the CUPS queue " + rest.substr(0, hash) + " as job " + rest.substr(hash + 1);
     }
     std::string files;
-    for (size_t from = 0; from <= delivered.size();) {
-        size_t cut = delivered.find(';', from);
-        if (cut == std::string::npos) cut = delivered.size();
-        if (cut > from) files += (files.empty() ? "" : ", ") + delivered.substr(from, cut - from);
-        from = cut + 1;
-    }
+    for (const std::string& f : DeliveredFiles(delivered)) files += (files.empty() ? "" : ", ") + f;
     return files;
 }
 

@@ -1,12 +1,17 @@
-// The Print Manager's window.
+// The Print Manager's window, and the message loop it shares with the View windows.
 #include "platform/programs/printman/window.h"
 
+#include <cctype>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/print/spool/spooldir.h"
+#include "platform/programs/printman/document.h"
 #include "platform/programs/printman/jobtext.h"
+#include "platform/programs/printman/opener.h"
+#include "platform/programs/printman/viewer.h"
 
 namespace printman {
 namespace {
@@ -21,10 +26,62 @@ int SelectedId(HWND dlg) {
     return static_cast<int>(SendDlgItemMessage(dlg, IDC_JOBS, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
 }
 
+HINSTANCE g_inst;
+
+// The selected job's document, if it has one; the reason in *why when not.
+std::optional<JobDocument> SelectedDocument(HWND dlg, std::string* why) {
+    auto it = g_jobs.find(SelectedId(dlg));
+    if (it == g_jobs.end()) {
+        *why = "no job is selected";
+        return std::nullopt;
+    }
+    return OpenJobDocument(it->second, why);
+}
+
+// The job in full, and View and Open for what it left: a document that is there and still its own.
 void ShowDetails(HWND dlg) {
     auto it = g_jobs.find(SelectedId(dlg));
-    std::string text = it == g_jobs.end() ? "" : Details(it->second);
+    std::string text, why;
+    std::optional<JobDocument> doc;
+    if (it != g_jobs.end()) {
+        text = Details(it->second);
+        doc = OpenJobDocument(it->second, &why);
+        // Where the record says the document is but it is not, that is news; the rest the text says.
+        if (!doc && WhyNoDocument(it->second).empty()) {
+            why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+            text += " " + why + ".";
+        }
+    }
+    std::string no_view;
+    EnableWindow(GetDlgItem(dlg, IDC_VIEW), doc && CanView(doc->kind, &no_view));
+    EnableWindow(GetDlgItem(dlg, IDC_OPEN), doc.has_value());
     SetDlgItemText(dlg, IDC_DETAILS, text.c_str());
+}
+
+void ViewSelected(HWND dlg) {
+    std::string why;
+    std::optional<JobDocument> doc = SelectedDocument(dlg, &why);
+    if (doc && !CanView(doc->kind, &why)) doc.reset();
+    if (!doc) {
+        std::string text = "The pages cannot be shown: " + why + ".";
+        MessageBox(dlg, text.c_str(), "Print Manager", MB_OK | MB_ICONEXCLAMATION);
+        ShowDetails(dlg);
+        return;
+    }
+    if (!OpenViewWindow(g_inst, dlg, g_jobs[SelectedId(dlg)], std::move(*doc)))
+        MessageBox(dlg, "The View window cannot be made.", "Print Manager", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void OpenSelected(HWND dlg) {
+    std::string why;
+    std::optional<JobDocument> doc = SelectedDocument(dlg, &why);
+    if (!doc) {
+        std::string text = "The document cannot be opened: " + why + ".";
+        MessageBox(dlg, text.c_str(), "Print Manager", MB_OK | MB_ICONEXCLAMATION);
+        ShowDetails(dlg);
+        return;
+    }
+    OpenInViewer(dlg, dlg, doc->paths[0]);
 }
 
 void Fill(HWND dlg) {
@@ -102,6 +159,13 @@ BOOL Proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             switch (wp) {
                 case IDC_JOBS:
                     if (HIWORD(lp) == LBN_SELCHANGE) ShowDetails(dlg);
+                    if (HIWORD(lp) == LBN_DBLCLK && IsWindowEnabled(GetDlgItem(dlg, IDC_VIEW))) ViewSelected(dlg);
+                    return TRUE;
+                case IDC_VIEW:
+                    ViewSelected(dlg);
+                    return TRUE;
+                case IDC_OPEN:
+                    OpenSelected(dlg);
                     return TRUE;
                 case IDC_DELETE: {
                     int id = SelectedId(dlg);
@@ -117,11 +181,18 @@ BOOL Proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
                     Fill(dlg);
                     return TRUE;
                 case IDCANCEL:
-                    EndDialog(dlg, 0);
+                    DestroyWindow(dlg);
                     return TRUE;
                 default:
                     return FALSE;
             }
+        case PM_VIEWERENDED:
+            ReportViewerEnd(dlg, wp);
+            return TRUE;
+        case WM_DESTROY:
+            CloseViewWindows();
+            PostQuitMessage(0);
+            return TRUE;
         default:
             return FALSE;
     }
@@ -129,6 +200,24 @@ BOOL Proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int RunWindow(HINSTANCE inst) { return DialogBox(inst, "PRINTMAN", 0, Proc) < 0 ? 1 : 0; }
+int RunWindow(HINSTANCE inst) {
+    g_inst = inst;
+    RegisterViewClass(inst);
+    HWND main = CreateDialog(inst, "PRINTMAN", 0, Proc);
+    if (!main) return 1;
+    ShowWindow(main, SW_SHOWNORMAL);
+    // The window and its View windows are modeless: each gets its dialog keys, and a View its
+    // page keys wherever its focus is.
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (ViewWindowKey(msg)) continue;
+        HWND view = ViewWindowOf(msg.hwnd);
+        if (IsWindow(main) && IsDialogMessage(main, &msg)) continue;
+        if (view && IsDialogMessage(view, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
 
 }  // namespace printman

@@ -278,6 +278,39 @@ TEST_F(SpoolerTest, PortsWithoutAUsableDestinationFailStartDoc) {
     EXPECT_NE(Shell("pdftotext '" + (root_ / "one.pdf").string() + "' -").find("z"), std::string::npos);
 }
 
+// A delivered job's record says which files it placed and in what state: each part of an image
+// document into a folder, and through a file port that is a link, the file the link names.
+TEST_F(SpoolerTest, DeliveredRecordStampsItsFiles) {
+    SetPorts("OUT:=dir:" + out().string() + "\nLINK:=file:" + (root_ / "link.ps").string() + "\n");
+    HDC png = Open("PNGPRN", "Image Printer", "OUT:");
+    ASSERT_EQ(PrintPages(png, "two.txt", 2, {"page"}), 1);
+    WriteFile(root_ / "target.ps", "old");
+    fs::create_symlink(root_ / "target.ps", root_ / "link.ps");
+    HDC ps = Open("PSCRIPT", "PostScript Printer", "LINK:");
+    ASSERT_EQ(PrintPages(ps, "linked.txt", 1, {"page"}), 1);
+
+    auto jobs = print::ListJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    auto files = FilesIn(out());
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(jobs[0].stamps.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(jobs[0].stamps[i].known());
+        EXPECT_EQ(jobs[0].stamps[i], print::StampOf(files[i].string())) << files[i];
+    }
+    ASSERT_EQ(jobs[1].stamps.size(), 1u);
+    EXPECT_EQ(jobs[1].stamps[0], print::StampOf((root_ / "target.ps").string()));
+    EXPECT_NE(jobs[1].stamps[0].size, 3);
+
+    // The document written over in place, to the same length, is no longer the one delivered (a
+    // moment later: file times advance with the kernel's clock tick).
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::string text = ReadFile(files[0]);
+    text[text.size() - 1] ^= 1;
+    WriteFile(files[0], text);
+    EXPECT_NE(jobs[0].stamps[0], print::StampOf(files[0].string()));
+}
+
 TEST_F(SpoolerTest, FailedDeliveryKeepsTheSpooledDocument) {
     HDC dc = Open("PDF", "PDF Printer", "OUT:");
     ASSERT_EQ(StartDoc(dc, "precious.txt"), 1);

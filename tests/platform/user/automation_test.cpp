@@ -75,6 +75,16 @@ TEST_F(Demo, MouseClicksAndDoubleClicks) {
     EXPECT_EQ(Text(114), "Chose apple");
     json::Value pt = p->Request(R"({"op":"pointer"})");
     EXPECT_EQ(pt.get("pointer").get("x").as_int(), r.get("left").as_int() + 10);
+
+    // A drag by the caption moves the dialog as far as the pointer went.
+    json::Value before = p->Windows().items().at(0).get("rect");
+    int x = static_cast<int>(before.get("left").as_int()) + 60, y = static_cast<int>(before.get("top").as_int()) + 10;
+    ASSERT_TRUE(p->Drag(x, y, x + 25, y - 7));
+    ASSERT_TRUE(p->WaitIdle());
+    json::Value after = p->Windows().items().at(0).get("rect");
+    EXPECT_EQ(after.get("left").as_int(), before.get("left").as_int() + 25);
+    EXPECT_EQ(after.get("top").as_int(), before.get("top").as_int() - 7);
+    EXPECT_EQ(after.get("right").as_int(), before.get("right").as_int() + 25);
 }
 
 TEST_F(Demo, MessageBoxIsVisibleAndAnsweredFromTheKeyboard) {
@@ -118,6 +128,7 @@ TEST_F(Demo, BadRequestsAreAnsweredAndTheProgramGoesOn) {
     const char* bad[] = {"not json", "[1,2]", R"({"op":"fly"})", R"({"op":"key","keys":"alt+"})",
                          R"({"op":"key","keys":"hyper+x"})", R"({"op":"controls","hwnd":1})",
                          R"({"op":"click","hwnd":999999})", R"({"op":"wait","for":"window"})",
+                         R"({"op":"drag","x":1,"y":1,"to_x":"far"})",
                          R"({"op":"capture","hwnd":)" };
     for (const char* b : bad) {
         json::Value a = p->Request(std::string(b));

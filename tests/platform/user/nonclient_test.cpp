@@ -1,6 +1,6 @@
 // Non-client drawing: active and inactive captions and frames (also while another program has the
 // desktop's keyboard focus), the caption's font, and the window scroll bars laid over a one-pixel
-// border.
+// border; sizing a window by its sizing frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +127,76 @@ TEST_F(NonClient, CaptionTextIsDrawnInTheSystemFont) {
     ASSERT_GT(want.size(), 10u);  // a 16-pixel face: capitals 10 or more rows high
     EXPECT_EQ(caption, want);
     DestroyWindow(top);
+}
+
+// A window that keeps at least 150 by 100 and no more than 400 by 300, and counts its WM_SIZE.
+int g_sized;
+LRESULT CALLBACK Limited(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_GETMINMAXINFO) {
+        auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+        mm->ptMinTrackSize = {150, 100};
+        mm->ptMaxTrackSize = {400, 300};
+        return 0;
+    }
+    if (msg == WM_SIZE) ++g_sized;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// Each part of the sizing frame moves its own edges with the pointer, the corners two at once,
+// within the limits the window gives; the edges not held stay where they were.
+TEST_F(NonClient, TheSizingFrameSizesTheWindowWithinItsLimits) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Limited;
+    wc.hbrBackground = COLOR_WINDOW + 1;
+    wc.lpszClassName = "nclimited";
+    RegisterClass(&wc);
+    struct Case {
+        POINT at;  // window coordinates of the press; the window is 200 by 150 at (100, 100)
+        int hit;
+        int dx, dy;
+        RECT want;
+    } cases[] = {
+        {{199, 149}, HTBOTTOMRIGHT, 30, 20, {100, 100, 330, 270}},
+        {{199, 75}, HTRIGHT, 30, 20, {100, 100, 330, 250}},
+        {{100, 149}, HTBOTTOM, 30, 20, {100, 100, 300, 270}},
+        {{0, 75}, HTLEFT, -40, 0, {60, 100, 300, 250}},
+        {{0, 75}, HTLEFT, 100, 0, {150, 100, 300, 250}},  // stopped at the least width; the right edge stays
+        {{100, 0}, HTTOP, 0, -500, {100, -50, 300, 250}},  // stopped at the greatest height
+        {{2, 2}, HTTOPLEFT, -10, -10, {90, 90, 300, 250}},
+        {{10, 1}, HTTOPLEFT, -10, -10, {90, 90, 300, 250}},  // along the top, within a box's width of the corner
+        {{197, 30}, HTRIGHT, 10, 0, {100, 100, 310, 250}},
+        {{198, 2}, HTTOPRIGHT, 10, -10, {100, 90, 310, 250}},
+        {{1, 148}, HTBOTTOMLEFT, -10, 10, {90, 100, 300, 260}},
+    };
+    for (const Case& c : cases) {
+        HWND h = CreateWindow("nclimited", "Sized", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, 100,
+                              100, 200, 150, 0, 0, 0, nullptr);
+        ASSERT_TRUE(h);
+        probe::Pump();
+        int x = 100 + c.at.x, y = 100 + c.at.y;
+        EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)), c.hit) << c.at.x << "," << c.at.y;
+        g_sized = 0;
+        probe::Drag(x, y, x + c.dx, y + c.dy);
+        probe::Pump();
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.left, c.want.left) << c.hit;
+        EXPECT_EQ(r.top, c.want.top) << c.hit;
+        EXPECT_EQ(r.right, c.want.right) << c.hit;
+        EXPECT_EQ(r.bottom, c.want.bottom) << c.hit;
+        EXPECT_GT(g_sized, 0) << c.hit;
+        DestroyWindow(h);
+    }
+    // The caption still drags, and a frame that does not size only borders.
+    HWND h = CreateWindow("nclimited", "Fixed", WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 150, 0, 0, 0, nullptr);
+    EXPECT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(299, 249)), HTBORDER);
+    probe::Drag(299, 249, 350, 300);
+    probe::Pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.bottom - r.top, 150);
+    DestroyWindow(h);
 }
 
 // The desktop's keyboard focus as the display driver reports it: gone to another program, or come

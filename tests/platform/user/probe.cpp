@@ -175,6 +175,23 @@ void ClickAt(int x, int y, int clicks) {
     Deliver(e);
 }
 
+void Drag(int x, int y, int to_x, int to_y) {
+    display::InputEvent e{};
+    e.x = x;
+    e.y = y;
+    e.button = 1;
+    e.kind = display::InputEvent::Kind::MouseMove;
+    Deliver(e);
+    e.kind = display::InputEvent::Kind::MouseDown;
+    Deliver(e);
+    e.x = to_x;
+    e.y = to_y;
+    e.kind = display::InputEvent::Kind::MouseMove;
+    Deliver(e);
+    e.kind = display::InputEvent::Kind::MouseUp;
+    Deliver(e);
+}
+
 void ClickCentre(HWND hwnd) {
     RECT r;
     GetWindowRect(hwnd, &r);

@@ -23,6 +23,8 @@ void Key(int vk, unsigned mods = 0);
 void Char(const std::string& text);
 void ClickAt(int x, int y, int clicks = 1);
 void ClickCentre(HWND hwnd);
+// The left button pressed at one screen point, the pointer moved to another, released there.
+void Drag(int x, int y, int to_x, int to_y);
 
 // Runs `step` once the message loop in force next has nothing else to do (posted to a helper
 // window), so a test can act inside DialogBox or MessageBox.
