@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/display/driver.h"
+#include "platform/display/mapguard.h"
 #include "platform/display/sdlkeys.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/surface.h"
@@ -86,6 +88,7 @@ public:
     }
 
     const char* Name() const override { return "sdl"; }
+
     int ScreenWidth() const override { return w_; }
     int ScreenHeight() const override { return h_; }
 
@@ -132,10 +135,14 @@ public:
         Native* n = Find(id);
         if (!n) return;
         if (visible) {
-            SDL_ShowWindow(n->window);
+            {
+                auto guard = Guard(*n, true);
+                SDL_ShowWindow(n->window);
+            }
             SDL_SetWindowPosition(n->window, n->x, n->y);
             PresentAll(*n);
         } else {
+            auto guard = Guard(*n, false);
             SDL_HideWindow(n->window);
         }
     }
@@ -213,6 +220,15 @@ private:
         int x, y;
         unsigned long xwindow = 0;  // the X window behind it, under X
     };
+
+    // SDL's show and hide wait on the X server without a time limit.
+    std::unique_ptr<MapGuard> Guard(const Native& n, bool map) {
+#if OST_ASK_X
+        if (xdisplay_ && n.xwindow) return std::make_unique<MapGuard>(XDisplayString(xdisplay_), n.xwindow, map);
+#endif
+        (void)n, (void)map;
+        return nullptr;
+    }
 
     Native* Find(uint32_t id) {
         auto it = natives_.find(id);

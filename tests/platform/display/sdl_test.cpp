@@ -2,6 +2,9 @@
 // arrives translated, the pointer warps. Skipped when the test command started no X server.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "platform/display/driver.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/eventloop.h"
+#include "tests/platform/display/nevermap.h"
 #include "win/gdi.h"
 
 namespace {
@@ -204,6 +208,30 @@ TEST_F(SdlDisplay, ARaisedWindowGetsTheKeyboard) {
     }
     driver_->DestroyNative(a);
     driver_->DestroyNative(b);
+    gdi::DestroySurface(s);
+}
+
+// A window manager that takes every request to map a window and never maps it: showing and
+// hiding a window still return, and the driver goes on.
+TEST_F(SdlDisplay, AWindowManagerThatNeverMapsFreezesNothing) {
+    pid_t wm = displaytest::StartWindowManagerThatNeverMaps(xdisplay_);
+    if (wm <= 0) GTEST_SKIP() << "another window manager holds the test screen";
+    // SDL looks for a window manager when it starts
+    driver_.reset();
+    driver_ = display::MakeSdlDriver();
+    ASSERT_TRUE(driver_);
+    gdi::Surface* s = gdi::CreateSurface(40, 30);
+    uint32_t a = driver_->CreateNative(s, kInX, kInY, "never mapped");
+    auto began = std::chrono::steady_clock::now();
+    driver_->ShowNative(a, true);
+    driver_->ShowNative(a, false);
+    driver_->ShowNative(a, true);
+    auto took = std::chrono::steady_clock::now() - began;
+    kill(wm, SIGKILL);
+    waitpid(wm, nullptr, 0);
+    EXPECT_LT(took, std::chrono::seconds(20)) << "showing and hiding waited that long";
+    Pump(100);
+    driver_->DestroyNative(a);
     gdi::DestroySurface(s);
 }
 

@@ -127,15 +127,21 @@ protected:
     {
         if (e2e::Run("command -v openbox").empty())
             GTEST_SKIP() << "openbox is not installed";
+        // An earlier window manager's announcement stays on the root window after it has gone.
+        X("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
         wm = fork();
         if (wm == 0) {
             setenv("DISPLAY", display.c_str(), 1);
             execlp("openbox", "openbox", "--sm-disable", (char*)nullptr);
             _exit(127);
         }
-        // ready once it has announced itself on the root window
-        for (int i = 0; i < 100; i++) {
-            if (X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+        // ready once it has announced itself on the root window, with a window of its own
+        for (int i = 0; i < 200; i++) {
+            std::string now = X("xprop -root _NET_SUPPORTING_WM_CHECK");
+            size_t hash = now.find("# ");
+            std::string id = hash == std::string::npos ? "" : now.substr(hash + 2, now.find('\n', hash) - hash - 2);
+            if (!id.empty() &&
+                X("xprop -id " + id + " _NET_WM_NAME").find("Openbox") != std::string::npos)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
