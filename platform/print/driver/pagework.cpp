@@ -25,6 +25,20 @@ inline void Relax() {
 #endif
 }
 
+// Spins until `ready` or kSpin has passed; true when ready. The clock is read only every few
+// rounds: reading it each round costs more than the pause itself.
+template <class Ready>
+bool SpinFor(Ready ready) {
+    Clock::time_point until = Clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            if (ready()) return true;
+            Relax();
+        }
+        if (Clock::now() >= until) return ready();
+    }
+}
+
 int RunWork(const PageWork::Work& work, const CancelFlag& cancel) {
     try {
         return work(cancel);
@@ -73,12 +87,8 @@ void PageWork::Post(Work work) {
 void PageWork::Run() {
     unsigned seen = 0;
     for (;;) {
-        Clock::time_point until = Clock::now() + kSpin;
-        while (posted_.load(std::memory_order_acquire) == seen && !quit_.load(std::memory_order_acquire)) {
-            if (Clock::now() < until) {
-                Relax();
-                continue;
-            }
+        auto ready = [&] { return posted_.load(std::memory_order_acquire) != seen || quit_.load(std::memory_order_acquire); };
+        if (!SpinFor(ready)) {
             std::unique_lock<std::mutex> hold(lock_);
             worker_sleeps_.store(true);
             wake_worker_.wait(hold, [&] { return posted_.load() != seen || quit_.load(); });
@@ -111,8 +121,7 @@ int PageWork::Collect(const std::function<bool()>& keep_going, bool* stopped) {
     if (!pending_) return 0;
     if (thread_.joinable()) {
         unsigned want = posted_.load(std::memory_order_relaxed);
-        Clock::time_point until = Clock::now() + kSpin;
-        while (done_.load(std::memory_order_acquire) != want && Clock::now() < until) Relax();
+        SpinFor([&] { return done_.load(std::memory_order_acquire) == want; });
         while (done_.load(std::memory_order_acquire) != want) {
             if (WaitDone(kServiceInterval)) break;
             if (!keep_going()) {
