@@ -205,5 +205,9 @@ function(ost_runnable_tree)
     COMMENT "Keeping bin/ to the runnable pieces and linking them into testbin/"
     VERBATIM)
   add_dependencies(ost_test_tree ${ARGN})
+  # Built with the search path they are installed with, $ORIGIN alone: the one CMake gives a build
+  # tree also names the build folder and ends in an empty entry (the current directory), and the
+  # loader tried each of those for every system library at every start.
+  set_target_properties(${ARGN} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
   install(TARGETS ${ARGN} RUNTIME DESTINATION lib/ostrel LIBRARY DESTINATION lib/ostrel)
 endfunction()

@@ -4,7 +4,8 @@
 // the delivered job from the event log through inotify, and sends four requests in all.
 //
 //   ostrelbench print DRIVER FILE OUTDIR
-//     -> wall=S startup=S ok_delivered=S cpu=S peak_kb=K pages=N output=PATH
+//     -> wall=S startup=S ok_delivered=S exit=S cpu=S peak_kb=K pages=N output=PATH
+//        (exit: from the click on Cancel to the program's end)
 //   ostrelbench handoff FILE
 //     -> startup=S handoff=S   (a second copy on FILE from its start to its exit, its entry then
 //                               found in the first copy's queue)
@@ -222,11 +223,14 @@ JobEnd WaitForJobEnd(const Session& s, int inotify_fd, const bench::Process& app
     return end;
 }
 
-// Closes the main dialog the way a user does once the job is done, and reaps the program.
-bool CloseAndWait(Client& client, int dlg, bench::Process& app, bench::Usage& u) {
-    bool closed = client.Request("{\"op\":\"wait\",\"for\":\"idle\",\"timeout_ms\":20000}", 25).has_value() &&
-                  client.Click(dlg, kCancel);
+// Closes the main dialog the way a user does once the job is done, and reaps the program; `exit`
+// is the time from the click to the program's end.
+bool CloseAndWait(Client& client, int dlg, bench::Process& app, bench::Usage& u, double* exit = nullptr) {
+    bool idle = client.Request("{\"op\":\"wait\",\"for\":\"idle\",\"timeout_ms\":20000}", 25).has_value();
+    double click = bench::Now();
+    bool closed = idle && client.Click(dlg, kCancel);
     u = app.Wait(closed ? 20 : 0);
+    if (exit) *exit = bench::Now() - click;
     return closed && u.status == 0;
 }
 
@@ -252,9 +256,10 @@ int Print(const std::string& driver, const std::string& file, const std::string&
     if (end.status != "delivered")
         return Fail("the job ended " + end.status + (end.message.empty() ? "" : ": " + end.message));
     bench::Usage u;
-    if (!CloseAndWait(client, dlg, *app, u)) return Fail("the program did not end cleanly after Cancel");
-    std::printf("wall=%.4f startup=%.4f ok_delivered=%.4f cpu=%.4f peak_kb=%ld pages=%ld output=%s\n", u.wall, startup,
-                end.at - ok, u.cpu, u.peak_kb, end.pages, end.output.c_str());
+    double exit = 0;
+    if (!CloseAndWait(client, dlg, *app, u, &exit)) return Fail("the program did not end cleanly after Cancel");
+    std::printf("wall=%.4f startup=%.4f ok_delivered=%.4f exit=%.4f cpu=%.4f peak_kb=%ld pages=%ld output=%s\n", u.wall,
+                startup, end.at - ok, exit, u.cpu, u.peak_kb, end.pages, end.output.c_str());
     return 0;
 }
 

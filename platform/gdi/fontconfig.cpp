@@ -6,8 +6,11 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace gdi {
 namespace {
@@ -17,7 +20,10 @@ struct Reading {
     bool started = false;
     std::promise<FcConfig*> done;
     std::shared_future<FcConfig*> config;
+    std::thread::id starter;  // the thread that started the reading
 };
+
+std::atomic<void (*)()> while_waiting{nullptr};
 
 // Never destroyed: a program may end while its reading thread still runs.
 Reading& State() {
@@ -77,6 +83,7 @@ void StartReadingFontConfig() {
     pthread_t thread;
     if (pthread_create(&thread, &attr, ReadingThread, &r) == 0) {
         r.started = true;
+        r.starter = std::this_thread::get_id();
     } else {  // no thread to be had: it is read when first wanted
         r.done = {};
         r.config = {};
@@ -87,6 +94,7 @@ void StartReadingFontConfig() {
 FcConfig* FontConfig() {
     Reading& r = State();
     std::shared_future<FcConfig*> config;
+    bool starter;
     {
         std::lock_guard hold(r.lock);
         if (!r.started) {
@@ -95,8 +103,15 @@ FcConfig* FontConfig() {
             r.done.set_value(Read());
         }
         config = r.config;
+        starter = r.starter == std::this_thread::get_id();
+    }
+    if (starter && config.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // once: the work is what the thread would otherwise do just after this wait
+        if (auto work = while_waiting.exchange(nullptr)) work();
     }
     return config.get();
 }
+
+void WhileWaitingForFontConfig(void (*work)()) { while_waiting.store(work); }
 
 }  // namespace gdi

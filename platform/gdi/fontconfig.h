@@ -12,5 +12,8 @@ void StartReadingFontConfig();
 // The configuration, once read: read here and now when nobody started it, else waited for. Null
 // when fontconfig cannot be set up.
 FcConfig* FontConfig();
+// Work for the thread that started the reading, done when it comes to wait for it: a program's
+// thread spends that wait idle otherwise. Set once, as a library is loaded.
+void WhileWaitingForFontConfig(void (*work)());
 
 }  // namespace gdi

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 #include <strings.h>
 
 namespace session {
@@ -22,23 +24,37 @@ bool is_program(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// One component inside dir: the exact name, else the unique case-insensitive match.
-std::optional<std::string> match_in(const std::string& dir, const std::string& name) {
-    std::string exact = (dir.empty() ? "" : dir == "/" ? "/" : dir + "/") + name;
-    if (name == "." || name == ".." || exists(exact)) return exact;
+std::string inside(const std::string& dir, const std::string& name) {
+    return (dir.empty() ? "" : dir == "/" ? "/" : dir + "/") + name;
+}
+
+bool exact_in(const std::string& dir, const std::string& name) {
+    return name == "." || name == ".." || exists(inside(dir, name));
+}
+
+// The unique case-insensitive match of each name inside dir, from one reading of it.
+std::vector<std::optional<std::string>> folded_in(const std::string& dir, const std::vector<std::string>& names) {
+    std::vector<std::optional<std::string>> found(names.size());
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return std::nullopt;
-    std::optional<std::string> found;
-    int count = 0;
+    if (!d) return found;
+    std::vector<int> count(names.size(), 0);
     while (dirent* de = readdir(d)) {
-        if (strcasecmp(de->d_name, name.c_str()) == 0) {
-            ++count;
-            found = (dir.empty() ? "" : dir == "/" ? "/" : dir + "/") + de->d_name;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (strcasecmp(de->d_name, names[i].c_str()) != 0) continue;
+            ++count[i];
+            found[i] = inside(dir, de->d_name);
         }
     }
     closedir(d);
-    if (count != 1) return std::nullopt;  // ambiguous names resolve to nothing
+    for (size_t i = 0; i < names.size(); ++i)
+        if (count[i] != 1) found[i].reset();  // ambiguous names resolve to nothing
     return found;
+}
+
+// One component inside dir: the exact name, else the unique case-insensitive match.
+std::optional<std::string> match_in(const std::string& dir, const std::string& name) {
+    if (exact_in(dir, name)) return inside(dir, name);
+    return folded_in(dir, {name})[0];
 }
 
 std::string dirname_of(const std::string& path) {
@@ -84,8 +100,21 @@ std::optional<std::string> FindProgram(const std::string& name, const std::vecto
     }
     for (const std::string& dir : dirs) {
         if (dir.empty()) continue;
-        for (auto& s : spellings)
-            if (auto p = ResolveDosName(dir + "/" + s); p && is_program(*p)) return p;
+        auto folder = ResolveDosName(dir);
+        if (!folder) continue;
+        // Read at most once for both spellings: a large current directory costs a millisecond a
+        // reading at every start.
+        std::optional<std::vector<std::optional<std::string>>> folded;
+        for (size_t i = 0; i < spellings.size(); ++i) {
+            std::optional<std::string> p;
+            if (exact_in(*folder, spellings[i])) {
+                p = inside(*folder, spellings[i]);
+            } else {
+                if (!folded) folded = folded_in(*folder, spellings);
+                p = (*folded)[i];
+            }
+            if (p && is_program(*p)) return p;
+        }
     }
     return std::nullopt;
 }

@@ -1,9 +1,11 @@
 // The process's fontconfig configuration: read beside its callers when asked early, one for every
-// caller, and matching fonts as fontconfig's own reading of the system's configuration does.
+// caller, the starting thread's work done while it waits for it, and matching fonts as fontconfig's
+// own reading of the system's configuration does.
 #include <gtest/gtest.h>
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,45 @@ std::string MatchedFile(FcConfig* config, const char* request) {
                           : "";
     if (found) FcPatternDestroy(found);
     return out;
+}
+
+int work_runs = 0;
+std::thread::id work_thread;
+void CountWork() {
+    ++work_runs;
+    work_thread = std::this_thread::get_id();
+}
+
+// Each case runs in a fresh process of its own: the reading happens once a process.
+class FontConfigWait : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(FontConfigWait, TheStartingThreadDoesItsWorkOnceWhileTheReadingRuns) {
+    EXPECT_EXIT(
+        {
+            gdi::WhileWaitingForFontConfig(&CountWork);
+            gdi::StartReadingFontConfig();
+            FcConfig* first = gdi::FontConfig();  // the reading has only just begun
+            FcConfig* again = gdi::FontConfig();
+            std::exit(first && first == again && work_runs == 1 && work_thread == std::this_thread::get_id() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FontConfigWait, NoOtherThreadDoesItNorAnyoneOnceTheReadingIsDone) {
+    EXPECT_EXIT(
+        {
+            gdi::WhileWaitingForFontConfig(&CountWork);
+            gdi::StartReadingFontConfig();
+            FcConfig* other = nullptr;
+            std::thread t([&other] { other = gdi::FontConfig(); });  // waits until the reading is done
+            t.join();
+            FcConfig* mine = gdi::FontConfig();
+            std::exit(other && other == mine && work_runs == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FontConfig, OneReadingServesEveryCaller) {

@@ -28,6 +28,12 @@ TEST(ProgramPath, FindsProgramsTheWayDosNamesThem) {
     sessiontest::WriteFile(t / "bin/notes.txt", "text", 0644);
     sessiontest::WriteFile(t / "bin/Twin", "", 0755);
     sessiontest::WriteFile(t / "bin/twin", "", 0755);
+    mkdir((t / "bin/Viewer").c_str(), 0755);
+    sessiontest::WriteFile(t / "bin/viewer.exe", "", 0755);
+    sessiontest::WriteFile(t / "bin/tool", "", 0755);
+    sessiontest::WriteFile(t / "bin/TOOL.EXE", "", 0755);
+    sessiontest::WriteFile(t / "bin/Dup.exe", "", 0755);
+    sessiontest::WriteFile(t / "bin/DUP.EXE", "", 0755);
     std::vector<std::string> dirs{t / "bin", t / "sys"};
 
     struct Case {
@@ -44,6 +50,9 @@ TEST(ProgramPath, FindsProgramsTheWayDosNamesThem) {
         {"TWIN", ""},          // two names differ only in case
         {"twin", t / "bin/twin"},  // the exact name wins
         {"missing", ""},
+        {"VIEWER", t / "bin/viewer.exe"},  // the name without .exe is a folder there
+        {"Tool", t / "bin/tool"},          // the name as given comes before its .exe spelling
+        {"dup", ""},                       // its .exe spelling differs only in case
         {t.path + "/BIN/OSTREL.EXE", t / "bin/ostrel"},
         {t.path + "\\SYS\\CONTROL", t / "sys/control"},
         {t.path + "/NOPE/OSTREL", ""},
