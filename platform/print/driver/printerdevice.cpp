@@ -184,7 +184,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     job->pid = static_cast<long>(getpid());
     job->spool.push_back(SpoolFileName(job->id, 0));
     auto stream = std::make_unique<OutputStream>();
-    if (!stream->Open(job->spool[0]) || !WriteJobRecord(*job)) {
+    if (!stream->Open(job->spool[0]) || !WriteFirstJobRecord(*job)) {
         int err = stream->ok() ? errno : stream->Error();
         stream.reset();
         RemoveJob(job->id);
@@ -319,12 +319,14 @@ int PrinterDevice::CollectPage(HDC hdc) {
     return 0;
 }
 
-int PrinterDevice::RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work) {
+int PrinterDevice::RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work,
+                                 const std::function<void()>& meanwhile) {
     int code = CollectPage(hdc);
     if (code < 0) return code;
     page_in_work_ = 0;
     work_failure_ = std::move(failure);
     page_work_->Post(std::move(work));
+    if (meanwhile) meanwhile();
     return CollectPage(hdc);
 }
 
@@ -386,12 +388,21 @@ int PrinterDevice::EndDoc(HDC hdc) {
     // Fonts, a head or further copies can take a while: beside, as a page's writing is.
     OutputStream* out = stream_.get();
     ending_document_ = true;
-    code = RunOnPageWork(hdc, "Cannot spool the end of " + job_->document + ", so nothing of it was printed",
-                         [this, out](const CancelFlag&) {
-                             int r = FinishOutput(*out);
-                             if (r == 0 && !out->Close()) r = out->SpoolCode();
-                             return r;
-                         });
+    // The record saying the job is being delivered goes to the disk while the data does, and in
+    // place once the data is whole.
+    PreparedRecord delivering;
+    code = RunOnPageWork(
+        hdc, "Cannot spool the end of " + job_->document + ", so nothing of it was printed",
+        [this, out](const CancelFlag&) {
+            int r = FinishOutput(*out);
+            if (r == 0 && !out->Close()) r = out->SpoolCode();
+            return r;
+        },
+        [&] {
+            JobRecord next = *job_;
+            next.state = "delivering";
+            delivering = PrepareJobRecord(next);
+        });
     ending_document_ = false;
     if (code < 0) return code;
     page_work_.reset();
@@ -411,7 +422,7 @@ int PrinterDevice::EndDoc(HDC hdc) {
         return SP_ERROR;
     }
     job_->state = "delivering";
-    WriteJobRecord(*job_);
+    if (!delivering.Place()) WriteJobRecord(*job_);
     return DeliverSpooled(hdc);
 }
 

@@ -13,7 +13,9 @@
 namespace print {
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
-constexpr size_t kWriteBehindStep = 4 << 20;
+// Small enough that a short document is mostly on the disk by the time it is closed (the sync
+// there waits for the last step only), large enough to hand the disk whole runs of pages.
+constexpr size_t kWriteBehindStep = 256 << 10;
 
 // A fresh file at `path`, made by this call alone: O_EXCL and O_NOFOLLOW, after removing whatever
 // name was there (a link planted there is removed, not followed).

@@ -31,9 +31,10 @@ struct DeliveryResult {
 // writable, a file whose folder is writable, a CUPS queue the server knows and that accepts
 // jobs. Each may wait (a slow folder, a silent server); `cancel` ends the wait.
 bool DestinationUsable(const Destination& dest, std::string* why, CancelFlag* cancel = nullptr);
-// Delivers the parts. A document never shows under its final name before it is whole and on
-// disk: it is written under a temporary name in the target folder, flushed, then renamed. The
-// spool files are left for the caller to remove. `cancel` stops it before the document is placed.
+// Delivers the parts, which are whole and on disk already (their spool streams closed). A
+// document never shows under its final name before it is whole and on disk: it is written (or
+// linked) under a temporary name in the target folder, flushed, then renamed. The spool files are
+// left for the caller to remove. `cancel` stops it before the document is placed.
 DeliveryResult Deliver(const Destination& dest, const Output& out, CancelFlag* cancel = nullptr);
 
 // CUPS, through its module (cupsloader.cpp): when the module cannot be loaded, the reason is

@@ -48,10 +48,9 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes `text` as `path`, atomically: a fresh file beside it (never through a link another
-// placed there), flushed to disk, then renamed over it.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".tmp";
+// Writes `text` as a fresh file `tmp` (never through a link another placed there), flushed to
+// disk unless `sync` is false; false with errno set and nothing left behind.
+bool WriteTemp(const std::string& tmp, const std::string& text, bool sync) {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {
         // left by a writer of this record that died halfway
@@ -59,11 +58,22 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
         fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    bool ok = WriteAll(fd, text) && (!sync || fsync(fd) == 0);
     int e = errno;
     ok = close(fd) == 0 && ok;
-    if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
-    if (ok) e = errno;
+    if (ok) return true;
+    unlink(tmp.c_str());
+    errno = e;
+    return false;
+}
+
+// Writes `text` as `path`, atomically: a fresh file beside it, flushed to disk unless `sync` is
+// false, then renamed over it.
+bool ReplaceFile(const std::string& path, const std::string& text, bool sync = true) {
+    std::string tmp = path + ".tmp";
+    if (!WriteTemp(tmp, text, sync)) return false;
+    if (rename(tmp.c_str(), path.c_str()) == 0) return true;
+    int e = errno;
     unlink(tmp.c_str());
     errno = e;
     return false;
@@ -269,6 +279,67 @@ bool WriteJobRecord(const JobRecord& job) {
         return false;
     }
     return ReplaceFile(JobFile(dir, job.id, "job"), RecordText(job));
+}
+
+bool WriteFirstJobRecord(const JobRecord& job) {
+    std::string dir = spool::Folder();
+    if (dir.empty()) {
+        errno = EACCES;
+        return false;
+    }
+    // No sync of its own: it replaces the empty file of the claim, which readers take for a job
+    // not written yet, so a crash can leave only that or this record whole (a torn record never
+    // reads as one: it is not the whole object, or not this job's). The next record, at the first
+    // page end or the document's end, is synced.
+    return ReplaceFile(JobFile(dir, job.id, "job"), RecordText(job), false);
+}
+
+PreparedRecord::~PreparedRecord() { Drop(); }
+
+PreparedRecord& PreparedRecord::operator=(PreparedRecord&& o) noexcept {
+    if (this != &o) {
+        Drop();
+        path_ = std::move(o.path_);
+        made_ = o.made_;
+        o.path_.clear();
+    }
+    return *this;
+}
+
+// Only the file this made: the job's end may have removed it, and another job taken the name.
+void PreparedRecord::Drop() {
+    std::string tmp = path_ + ".tmp";
+    if (!path_.empty() && IdentityOf(tmp) == made_) unlink(tmp.c_str());
+    path_.clear();
+}
+
+bool PreparedRecord::Place() {
+    if (path_.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string tmp = path_ + ".tmp";
+    if (IdentityOf(tmp) != made_) {
+        errno = ENOENT;
+        return false;
+    }
+    if (rename(tmp.c_str(), path_.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+}
+
+PreparedRecord PrepareJobRecord(const JobRecord& job) {
+    PreparedRecord r;
+    std::string dir = spool::Folder();
+    if (dir.empty()) {
+        errno = EACCES;
+        return r;
+    }
+    std::string path = JobFile(dir, job.id, "job");
+    if (!WriteTemp(path + ".tmp", RecordText(job), true)) return r;
+    r.path_ = path;
+    r.made_ = IdentityOf(path + ".tmp");
+    return r;
 }
 
 bool FinishJobRecord(const JobRecord& job) {

@@ -63,6 +63,28 @@ std::optional<JobClaim> ClaimJob(std::string* why = nullptr);
 // Atomic replace of the job's running record (written in full, flushed to disk, then renamed
 // into place); false and errno set on failure.
 bool WriteJobRecord(const JobRecord& job);
+// A job's record written in full and flushed to disk under its temporary name, put in place
+// later: its sync can go on while other work does. Dropped unless placed.
+class PreparedRecord {
+public:
+    PreparedRecord() = default;
+    ~PreparedRecord();
+    PreparedRecord(PreparedRecord&& o) noexcept : path_(std::move(o.path_)), made_(o.made_) { o.path_.clear(); }
+    PreparedRecord& operator=(PreparedRecord&& o) noexcept;
+    // Renames it over the job's record, as WriteJobRecord would have; false with errno set when it
+    // was never made or is no longer there.
+    bool Place();
+
+private:
+    friend PreparedRecord PrepareJobRecord(const JobRecord& job);
+    void Drop();
+    std::string path_;  // the record's own name; empty once placed or dropped
+    FileIdentity made_;
+};
+PreparedRecord PrepareJobRecord(const JobRecord& job);
+// The first record of a job just claimed, put in place of the claim's empty one as
+// WriteJobRecord does, but left for the job's next record to bring to the disk.
+bool WriteFirstJobRecord(const JobRecord& job);
 // The job delivered: its record, saying where the document went, becomes ID.done at once; the
 // oldest such records beyond the newest hundred are dropped.
 bool FinishJobRecord(const JobRecord& job);
