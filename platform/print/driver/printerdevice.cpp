@@ -401,7 +401,7 @@ int PrinterDevice::EndDoc(HDC hdc) {
         [&] {
             JobRecord next = *job_;
             next.state = "delivering";
-            delivering = PrepareJobRecord(next);
+            if (SpoolFolderKept()) delivering = PrepareJobRecord(next);
         });
     ending_document_ = false;
     if (code < 0) return code;

@@ -49,8 +49,9 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 // Writes `text` as a fresh file `tmp` (never through a link another placed there), flushed to
-// disk unless `sync` is false; false with errno set and nothing left behind.
-bool WriteTemp(const std::string& tmp, const std::string& text, bool sync) {
+// disk unless `sync` is false; false with errno set and nothing left behind. With `keep`, the file
+// stays open there.
+bool WriteTemp(const std::string& tmp, const std::string& text, bool sync, int* keep = nullptr) {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {
         // left by a writer of this record that died halfway
@@ -60,6 +61,10 @@ bool WriteTemp(const std::string& tmp, const std::string& text, bool sync) {
     if (fd < 0) return false;
     bool ok = WriteAll(fd, text) && (!sync || fsync(fd) == 0);
     int e = errno;
+    if (ok && keep) {
+        *keep = fd;
+        return true;
+    }
     ok = close(fd) == 0 && ok;
     if (ok) return true;
     unlink(tmp.c_str());
@@ -300,30 +305,34 @@ PreparedRecord& PreparedRecord::operator=(PreparedRecord&& o) noexcept {
     if (this != &o) {
         Drop();
         path_ = std::move(o.path_);
-        made_ = o.made_;
+        fd_ = o.fd_;
         o.path_.clear();
+        o.fd_ = -1;
     }
     return *this;
 }
 
-// Only the file this made: the job's end may have removed it, and another job taken the name.
+// Whether the temporary name is still the file this wrote (held open, its inode number is not
+// given to another): the job's end may have removed it, and another job taken the name.
+bool PreparedRecord::StillOurs() const {
+    return fd_ >= 0 && IdentityOf(path_ + ".tmp") == IdentityOfFd(fd_);
+}
+
 void PreparedRecord::Drop() {
-    std::string tmp = path_ + ".tmp";
-    if (!path_.empty() && IdentityOf(tmp) == made_) unlink(tmp.c_str());
+    if (StillOurs()) unlink((path_ + ".tmp").c_str());
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
     path_.clear();
 }
 
 bool PreparedRecord::Place() {
-    if (path_.empty()) {
+    if (!StillOurs()) {
         errno = ENOENT;
         return false;
     }
-    std::string tmp = path_ + ".tmp";
-    if (IdentityOf(tmp) != made_) {
-        errno = ENOENT;
-        return false;
-    }
-    if (rename(tmp.c_str(), path_.c_str()) != 0) return false;
+    if (rename((path_ + ".tmp").c_str(), path_.c_str()) != 0) return false;
+    close(fd_);
+    fd_ = -1;
     path_.clear();
     return true;
 }
@@ -336,9 +345,7 @@ PreparedRecord PrepareJobRecord(const JobRecord& job) {
         return r;
     }
     std::string path = JobFile(dir, job.id, "job");
-    if (!WriteTemp(path + ".tmp", RecordText(job), true)) return r;
-    r.path_ = path;
-    r.made_ = IdentityOf(path + ".tmp");
+    if (WriteTemp(path + ".tmp", RecordText(job), true, &r.fd_)) r.path_ = path;
     return r;
 }
 

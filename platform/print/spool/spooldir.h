@@ -69,17 +69,18 @@ class PreparedRecord {
 public:
     PreparedRecord() = default;
     ~PreparedRecord();
-    PreparedRecord(PreparedRecord&& o) noexcept : path_(std::move(o.path_)), made_(o.made_) { o.path_.clear(); }
+    PreparedRecord(PreparedRecord&& o) noexcept : path_(std::move(o.path_)), fd_(o.fd_) { o.fd_ = -1; }
     PreparedRecord& operator=(PreparedRecord&& o) noexcept;
     // Renames it over the job's record, as WriteJobRecord would have; false with errno set when it
-    // was never made or is no longer there.
+    // was never made or its temporary name no longer holds it.
     bool Place();
 
 private:
     friend PreparedRecord PrepareJobRecord(const JobRecord& job);
+    bool StillOurs() const;
     void Drop();
-    std::string path_;  // the record's own name; empty once placed or dropped
-    FileIdentity made_;
+    std::string path_;  // the record's own name
+    int fd_ = -1;       // the temporary file, open until it is placed or dropped
 };
 PreparedRecord PrepareJobRecord(const JobRecord& job);
 // The first record of a job just claimed, put in place of the claim's empty one as
