@@ -325,9 +325,10 @@ DeliveryResult DeliverToFolder(const std::string& folder, const Output& out, con
             return r;
         }
         if (taken) continue;
+        for (size_t i = 0; i < placed.size(); ++i) r.where += (i ? ";" : "") + placed[i];
+        if (out.placed) out.placed(r.where);
         SyncFolder(folder);
         r.ok = true;
-        for (size_t i = 0; i < placed.size(); ++i) r.where += (i ? ";" : "") + placed[i];
         return r;
     }
     r.error = "no free file name in " + folder;

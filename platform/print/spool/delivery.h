@@ -1,6 +1,7 @@
 // Delivery of a spooled job to its destination, and the checks STARTDOC makes beforehand.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct Output {
     std::string mime;                // for CUPS
     int copies = 1;
     std::string sides = "one-sided";  // for CUPS: one-sided, two-sided-long-edge, two-sided-short-edge
+    // For a folder: called beside, once every part has its final name and before the folder is
+    // synced, with the names as DeliveryResult::where gives them (work that syncs meanwhile shares
+    // the folder's wait).
+    std::function<void(const std::string& where)> placed;
 };
 
 struct DeliveryResult {

@@ -349,15 +349,15 @@ PreparedRecord PrepareJobRecord(const JobRecord& job) {
     return r;
 }
 
-bool FinishJobRecord(const JobRecord& job) {
+bool FinishJobRecord(const JobRecord& job, PreparedRecord* ahead) {
     std::string dir = spool::Folder();
     if (dir.empty()) {
         errno = EACCES;
         return false;
     }
     std::string running = JobFile(dir, job.id, "job");
-    if (!ReplaceFile(running, RecordText(job)) || rename(running.c_str(), JobFile(dir, job.id, "done").c_str()) != 0)
-        return false;
+    bool written = (ahead && ahead->Place()) || ReplaceFile(running, RecordText(job));
+    if (!written || rename(running.c_str(), JobFile(dir, job.id, "done").c_str()) != 0) return false;
     unlink(JobFile(dir, job.id, "deleted").c_str());
     unlink(JobFile(dir, job.id, "lock").c_str());
     PruneDelivered(dir);

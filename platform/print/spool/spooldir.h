@@ -87,8 +87,9 @@ PreparedRecord PrepareJobRecord(const JobRecord& job);
 // WriteJobRecord does, but left for the job's next record to bring to the disk.
 bool WriteFirstJobRecord(const JobRecord& job);
 // The job delivered: its record, saying where the document went, becomes ID.done at once; the
-// oldest such records beyond the newest hundred are dropped.
-bool FinishJobRecord(const JobRecord& job);
+// oldest such records beyond the newest hundred are dropped. `ahead`, when given, is that record
+// prepared already.
+bool FinishJobRecord(const JobRecord& job, PreparedRecord* ahead = nullptr);
 // The running or the finished record of a job; nullopt when there is none that can be trusted.
 std::optional<JobRecord> ReadJobRecord(int id);
 // Removes every file of the job: records, lock, deleted mark and spool data.
