@@ -326,7 +326,7 @@ DeliveryResult DeliverToFolder(const std::string& folder, const Output& out, con
         }
         if (taken) continue;
         for (size_t i = 0; i < placed.size(); ++i) r.where += (i ? ";" : "") + placed[i];
-        if (out.placed) out.placed(r.where);
+        if (out.placed && !Cancelled(cancel)) out.placed(r.where);
         SyncFolder(folder);
         r.ok = true;
         return r;
