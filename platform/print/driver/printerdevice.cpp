@@ -54,6 +54,24 @@ std::string SpoolAdvice(const std::string& dir, int err) {
     return "Check " + dir + ", or set OST_SPOOL_DIR to a folder of your own that only you can write.";
 }
 
+// Delivered files are known again by their stamps; a queue's job is not.
+bool Stamped(const Destination& dest) {
+    return dest.kind == Destination::Kind::Dir || dest.kind == Destination::Kind::File;
+}
+
+// The job's record once its document went to `where`.
+JobRecord DeliveredRecord(JobRecord job, const std::string& where, bool stamped) {
+    job.state = "delivered";
+    job.delivered = where;
+    job.spool.clear();
+    for (size_t from = 0; stamped && from < where.size();) {
+        size_t cut = std::min(where.find(';', from), where.size());
+        job.stamps.push_back(StampOf(where.substr(from, cut - from)));
+        from = cut + 1;
+    }
+    return job;
+}
+
 }  // namespace
 
 PrinterDevice::PrinterDevice(DriverInfo info, std::string device, std::string port)
@@ -184,7 +202,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     job->pid = static_cast<long>(getpid());
     job->spool.push_back(SpoolFileName(job->id, 0));
     auto stream = std::make_unique<OutputStream>();
-    if (!stream->Open(job->spool[0]) || !WriteJobRecord(*job)) {
+    if (!stream->Open(job->spool[0]) || !WriteFirstJobRecord(*job)) {
         int err = stream->ok() ? errno : stream->Error();
         stream.reset();
         RemoveJob(job->id);
@@ -319,12 +337,14 @@ int PrinterDevice::CollectPage(HDC hdc) {
     return 0;
 }
 
-int PrinterDevice::RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work) {
+int PrinterDevice::RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work,
+                                 const std::function<void()>& meanwhile) {
     int code = CollectPage(hdc);
     if (code < 0) return code;
     page_in_work_ = 0;
     work_failure_ = std::move(failure);
     page_work_->Post(std::move(work));
+    if (meanwhile) meanwhile();
     return CollectPage(hdc);
 }
 
@@ -386,12 +406,21 @@ int PrinterDevice::EndDoc(HDC hdc) {
     // Fonts, a head or further copies can take a while: beside, as a page's writing is.
     OutputStream* out = stream_.get();
     ending_document_ = true;
-    code = RunOnPageWork(hdc, "Cannot spool the end of " + job_->document + ", so nothing of it was printed",
-                         [this, out](const CancelFlag&) {
-                             int r = FinishOutput(*out);
-                             if (r == 0 && !out->Close()) r = out->SpoolCode();
-                             return r;
-                         });
+    // The record saying the job is being delivered goes to the disk while the data does, and in
+    // place once the data is whole.
+    PreparedRecord delivering;
+    code = RunOnPageWork(
+        hdc, "Cannot spool the end of " + job_->document + ", so nothing of it was printed",
+        [this, out](const CancelFlag&) {
+            int r = FinishOutput(*out);
+            if (r == 0 && !out->Close()) r = out->SpoolCode();
+            return r;
+        },
+        [&] {
+            JobRecord next = *job_;
+            next.state = "delivering";
+            if (SpoolFolderKept()) delivering = PrepareJobRecord(next);
+        });
     ending_document_ = false;
     if (code < 0) return code;
     page_work_.reset();
@@ -411,7 +440,7 @@ int PrinterDevice::EndDoc(HDC hdc) {
         return SP_ERROR;
     }
     job_->state = "delivering";
-    WriteJobRecord(*job_);
+    if (!delivering.Place()) WriteJobRecord(*job_);
     return DeliverSpooled(hdc);
 }
 
@@ -425,6 +454,11 @@ int PrinterDevice::DeliverSpooled(HDC hdc) {
     out.sides = Duplex() == DMDUP_VERTICAL     ? "two-sided-long-edge"
                 : Duplex() == DMDUP_HORIZONTAL ? "two-sided-short-edge"
                                                : "one-sided";
+    // The record saying where the document went is synced while the folder is.
+    auto ahead = std::make_shared<PreparedRecord>();
+    out.placed = [job = *job_, ahead, stamped = Stamped(dest_)](const std::string& where) {
+        *ahead = PrepareJobRecord(DeliveredRecord(job, where, stamped));
+    };
     // A slow folder or a silent server keeps the delivery waiting: the abort procedure runs
     // meanwhile, and Abort or a deletion in the Print Manager ends the job at once.
     auto result = std::make_shared<DeliveryResult>();
@@ -439,20 +473,11 @@ int PrinterDevice::DeliverSpooled(HDC hdc) {
     if (r.ok) {
         LogJob("delivered", r.where);
         std::string note = r.note.empty() ? "" : job_->document + " (port " + port_ + ") was sent, but " + r.note + ".";
-        job_->state = "delivered";
-        job_->delivered = r.where;
         // Here, not in the delivery's work: work left to finish on its own may end after a later
         // job has taken the same spool names.
         for (const std::string& p : job_->spool) unlink(p.c_str());
-        job_->spool.clear();
-        if (dest_.kind == Destination::Kind::Dir || dest_.kind == Destination::Kind::File) {
-            for (size_t from = 0; from < r.where.size();) {
-                size_t cut = std::min(r.where.find(';', from), r.where.size());
-                job_->stamps.push_back(StampOf(r.where.substr(from, cut - from)));
-                from = cut + 1;
-            }
-        }
-        if (!FinishJobRecord(*job_)) RemoveJob(job_->id);
+        *job_ = DeliveredRecord(*job_, r.where, Stamped(dest_));
+        if (!FinishJobRecord(*job_, ahead.get())) RemoveJob(job_->id);
         job_.reset();
         lock_ = JobLock();
         if (!note.empty()) ReportSpoolerProblem(note);

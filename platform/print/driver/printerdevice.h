@@ -92,8 +92,8 @@ private:
     // Waits for the page in the page work (0), or reports its failure or the stop asked meanwhile.
     int CollectPage(HDC hdc);
     // Runs work of the spool stream beside, as CollectPage waits for it; `failure` says what
-    // could not be done when it fails.
-    int RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work);
+    // could not be done when it fails. `meanwhile` runs here while the work runs.
+    int RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work, const std::function<void()>& meanwhile = {});
     // Asked every kServiceInterval while the program's thread waits: the abort procedure, ABORTDOC
     // from inside it, a deletion in the Print Manager. False, and *stop set, to stop.
     bool KeepGoing(HDC hdc, int* stop);

@@ -13,6 +13,9 @@
 namespace print {
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
+// Small steps over the first megabytes, so that a short document is mostly on the disk by the
+// time it is closed (the sync there waits for the last step only); large ones beyond.
+constexpr size_t kWriteBehindFirstStep = 256 << 10;
 constexpr size_t kWriteBehindStep = 4 << 20;
 
 // A fresh file at `path`, made by this call alone: O_EXCL and O_NOFOLLOW, after removing whatever
@@ -83,7 +86,8 @@ bool OutputStream::Flush() {
         written_ += static_cast<size_t>(n);
     }
     buf_.clear();
-    if (write_behind_ && written_ - behind_ >= kWriteBehindStep) {
+    size_t step = written_ < kWriteBehindStep ? kWriteBehindFirstStep : kWriteBehindStep;
+    if (write_behind_ && written_ - behind_ >= step) {
         // Only starts the writeback; Close's fsync still reports what failed.
         sync_file_range(fd_, static_cast<off_t>(behind_), static_cast<off_t>(written_ - behind_), SYNC_FILE_RANGE_WRITE);
         behind_ = written_;

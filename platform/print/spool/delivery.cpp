@@ -110,6 +110,12 @@ public:
         if (!ok && e) errno = e;
         return ok;
     }
+    // Closes without a sync of its own; false with errno set.
+    bool Close() {
+        bool ok = close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
     void Placed() { path_.clear(); }
@@ -219,12 +225,13 @@ bool FolderGivesOnlyTheMode(const std::string& folder) {
 // Writes src under a temporary name in `folder`, whole and on disk; false with errno set. On the
 // spool's own file system the spool file (on disk since its stream closed) takes the new name
 // itself, where the folder would give a new file nothing more than its mode: a long document is
-// neither copied nor written to the disk a second time.
+// neither copied nor written to the disk a second time, nor synced again (its data is on disk;
+// the names and the mode are made to last by the folder's sync once it is placed).
 bool WriteBeside(const std::string& src, const std::string& folder, TempFile* tmp, const CancelFlag* cancel) {
     std::optional<mode_t> mode = FolderGivesOnlyTheMode(folder) ? NewFileMode() : std::nullopt;
     if (mode) {
         TempFile linked;
-        if (linked.Link(src, folder, *mode) && linked.Finish()) {
+        if (linked.Link(src, folder, *mode) && linked.Close()) {
             *tmp = std::move(linked);
             return true;
         }
@@ -318,9 +325,10 @@ DeliveryResult DeliverToFolder(const std::string& folder, const Output& out, con
             return r;
         }
         if (taken) continue;
+        for (size_t i = 0; i < placed.size(); ++i) r.where += (i ? ";" : "") + placed[i];
+        if (out.placed && !Cancelled(cancel)) out.placed(r.where);
         SyncFolder(folder);
         r.ok = true;
-        for (size_t i = 0; i < placed.size(); ++i) r.where += (i ? ";" : "") + placed[i];
         return r;
     }
     r.error = "no free file name in " + folder;

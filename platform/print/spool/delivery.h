@@ -1,6 +1,7 @@
 // Delivery of a spooled job to its destination, and the checks STARTDOC makes beforehand.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct Output {
     std::string mime;                // for CUPS
     int copies = 1;
     std::string sides = "one-sided";  // for CUPS: one-sided, two-sided-long-edge, two-sided-short-edge
+    // For a folder: called beside, once every part has its final name and before the folder is
+    // synced, with the names as DeliveryResult::where gives them (work that syncs meanwhile shares
+    // the folder's wait); not once the delivery is cancelled.
+    std::function<void(const std::string& where)> placed;
 };
 
 struct DeliveryResult {
@@ -31,9 +36,10 @@ struct DeliveryResult {
 // writable, a file whose folder is writable, a CUPS queue the server knows and that accepts
 // jobs. Each may wait (a slow folder, a silent server); `cancel` ends the wait.
 bool DestinationUsable(const Destination& dest, std::string* why, CancelFlag* cancel = nullptr);
-// Delivers the parts. A document never shows under its final name before it is whole and on
-// disk: it is written under a temporary name in the target folder, flushed, then renamed. The
-// spool files are left for the caller to remove. `cancel` stops it before the document is placed.
+// Delivers the parts, which are whole and on disk already (their spool streams closed). A
+// document never shows under its final name before it is whole and on disk: it is written (or
+// linked) under a temporary name in the target folder, flushed, then renamed. The spool files are
+// left for the caller to remove. `cancel` stops it before the document is placed.
 DeliveryResult Deliver(const Destination& dest, const Output& out, CancelFlag* cancel = nullptr);
 
 // CUPS, through its module (cupsloader.cpp): when the module cannot be loaded, the reason is

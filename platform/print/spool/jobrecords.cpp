@@ -48,10 +48,10 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Writes `text` as `path`, atomically: a fresh file beside it (never through a link another
-// placed there), flushed to disk, then renamed over it.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".tmp";
+// Writes `text` as a fresh file `tmp` (never through a link another placed there), flushed to
+// disk unless `sync` is false; false with errno set and nothing left behind. With `keep`, the file
+// stays open there.
+bool WriteTemp(const std::string& tmp, const std::string& text, bool sync, int* keep = nullptr) {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) {
         // left by a writer of this record that died halfway
@@ -59,11 +59,26 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
         fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    bool ok = WriteAll(fd, text) && (!sync || fsync(fd) == 0);
     int e = errno;
+    if (ok && keep) {
+        *keep = fd;
+        return true;
+    }
     ok = close(fd) == 0 && ok;
-    if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
-    if (ok) e = errno;
+    if (ok) return true;
+    unlink(tmp.c_str());
+    errno = e;
+    return false;
+}
+
+// Writes `text` as `path`, atomically: a fresh file beside it, flushed to disk unless `sync` is
+// false, then renamed over it.
+bool ReplaceFile(const std::string& path, const std::string& text, bool sync = true) {
+    std::string tmp = path + ".tmp";
+    if (!WriteTemp(tmp, text, sync)) return false;
+    if (rename(tmp.c_str(), path.c_str()) == 0) return true;
+    int e = errno;
     unlink(tmp.c_str());
     errno = e;
     return false;
@@ -271,15 +286,78 @@ bool WriteJobRecord(const JobRecord& job) {
     return ReplaceFile(JobFile(dir, job.id, "job"), RecordText(job));
 }
 
-bool FinishJobRecord(const JobRecord& job) {
+bool WriteFirstJobRecord(const JobRecord& job) {
+    std::string dir = spool::Folder();
+    if (dir.empty()) {
+        errno = EACCES;
+        return false;
+    }
+    // No sync of its own: it replaces the empty file of the claim, which readers take for a job
+    // not written yet, so a crash can leave only that or this record whole (a torn record never
+    // reads as one: it is not the whole object, or not this job's). The next record, at the first
+    // page end or the document's end, is synced.
+    return ReplaceFile(JobFile(dir, job.id, "job"), RecordText(job), false);
+}
+
+PreparedRecord::~PreparedRecord() { Drop(); }
+
+PreparedRecord& PreparedRecord::operator=(PreparedRecord&& o) noexcept {
+    if (this != &o) {
+        Drop();
+        path_ = std::move(o.path_);
+        fd_ = o.fd_;
+        o.path_.clear();
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+// Whether the temporary name is still the file this wrote (held open, its inode number is not
+// given to another): the job's end may have removed it, and another job taken the name.
+bool PreparedRecord::StillOurs() const {
+    return fd_ >= 0 && IdentityOf(path_ + ".tmp") == IdentityOfFd(fd_);
+}
+
+void PreparedRecord::Drop() {
+    if (StillOurs()) unlink((path_ + ".tmp").c_str());
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+bool PreparedRecord::Place() {
+    if (!StillOurs()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (rename((path_ + ".tmp").c_str(), path_.c_str()) != 0) return false;
+    close(fd_);
+    fd_ = -1;
+    path_.clear();
+    return true;
+}
+
+PreparedRecord PrepareJobRecord(const JobRecord& job) {
+    PreparedRecord r;
+    std::string dir = spool::Folder();
+    if (dir.empty()) {
+        errno = EACCES;
+        return r;
+    }
+    std::string path = JobFile(dir, job.id, "job");
+    if (WriteTemp(path + ".tmp", RecordText(job), true, &r.fd_)) r.path_ = path;
+    return r;
+}
+
+bool FinishJobRecord(const JobRecord& job, PreparedRecord* ahead) {
     std::string dir = spool::Folder();
     if (dir.empty()) {
         errno = EACCES;
         return false;
     }
     std::string running = JobFile(dir, job.id, "job");
-    if (!ReplaceFile(running, RecordText(job)) || rename(running.c_str(), JobFile(dir, job.id, "done").c_str()) != 0)
-        return false;
+    bool written = (ahead && ahead->Place()) || ReplaceFile(running, RecordText(job));
+    if (!written || rename(running.c_str(), JobFile(dir, job.id, "done").c_str()) != 0) return false;
     unlink(JobFile(dir, job.id, "deleted").c_str());
     unlink(JobFile(dir, job.id, "lock").c_str());
     PruneDelivered(dir);

@@ -63,9 +63,33 @@ std::optional<JobClaim> ClaimJob(std::string* why = nullptr);
 // Atomic replace of the job's running record (written in full, flushed to disk, then renamed
 // into place); false and errno set on failure.
 bool WriteJobRecord(const JobRecord& job);
+// A job's record written in full and flushed to disk under its temporary name, put in place
+// later: its sync can go on while other work does. Dropped unless placed.
+class PreparedRecord {
+public:
+    PreparedRecord() = default;
+    ~PreparedRecord();
+    PreparedRecord(PreparedRecord&& o) noexcept : path_(std::move(o.path_)), fd_(o.fd_) { o.fd_ = -1; }
+    PreparedRecord& operator=(PreparedRecord&& o) noexcept;
+    // Renames it over the job's record, as WriteJobRecord would have; false with errno set when it
+    // was never made or its temporary name no longer holds it.
+    bool Place();
+
+private:
+    friend PreparedRecord PrepareJobRecord(const JobRecord& job);
+    bool StillOurs() const;
+    void Drop();
+    std::string path_;  // the record's own name
+    int fd_ = -1;       // the temporary file, open until it is placed or dropped
+};
+PreparedRecord PrepareJobRecord(const JobRecord& job);
+// The first record of a job just claimed, put in place of the claim's empty one as
+// WriteJobRecord does, but left for the job's next record to bring to the disk.
+bool WriteFirstJobRecord(const JobRecord& job);
 // The job delivered: its record, saying where the document went, becomes ID.done at once; the
-// oldest such records beyond the newest hundred are dropped.
-bool FinishJobRecord(const JobRecord& job);
+// oldest such records beyond the newest hundred are dropped. `ahead`, when given, is that record
+// prepared already.
+bool FinishJobRecord(const JobRecord& job, PreparedRecord* ahead = nullptr);
 // The running or the finished record of a job; nullopt when there is none that can be trusted.
 std::optional<JobRecord> ReadJobRecord(int id);
 // Removes every file of the job: records, lock, deleted mark and spool data.

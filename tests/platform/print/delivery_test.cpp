@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/print/spool/background.h"
+#include "platform/print/spool/delivery.h"
 #include "tests/platform/print/printtest.h"
 
 namespace printtest {
@@ -24,6 +26,45 @@ std::vector<std::string> Names(const fs::path& dir) {
     std::vector<std::string> out;
     for (auto& p : FilesIn(dir)) out.push_back(p.filename().string());
     return out;
+}
+
+// A delivery into a folder tells of the final names once every part has one and before it ends,
+// and not at all when nothing could be placed or it was cancelled.
+TEST_F(PrintTest, FolderDeliveryTellsOfThePlacedNames) {
+    fs::path parts = root_ / "parts";
+    fs::create_directories(parts);
+    WriteFile(parts / "1", "page one");
+    WriteFile(parts / "2", "page two");
+    print::Destination dest;
+    dest.kind = print::Destination::Kind::Dir;
+    dest.path = out().string();
+    print::Output o;
+    o.document = "two.txt";
+    o.parts = {(parts / "1").string(), (parts / "2").string()};
+    o.extension = "png";
+    std::vector<std::string> told;
+    bool all_there = false;
+    o.placed = [&](const std::string& where) {
+        told.push_back(where);
+        all_there = ReadFile(out() / "two-1.png") == "page one" && ReadFile(out() / "two-2.png") == "page two";
+    };
+    print::DeliveryResult r = print::Deliver(dest, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(told, std::vector<std::string>{r.where});
+    EXPECT_TRUE(all_there);
+
+    told.clear();
+    print::CancelFlag cancel;
+    cancel.Cancel();
+    r = print::Deliver(dest, o, &cancel);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(told.empty());
+
+    dest.path = (out() / "two-1.png").string();  // a file, not a folder
+    r = print::Deliver(dest, o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(Names(out()), (std::vector<std::string>{"two-1.png", "two-2.png"}));
 }
 
 TEST_F(PrintTest, DeliveredDocumentsFollowTheUmask) {

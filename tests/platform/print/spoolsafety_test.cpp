@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/print/spool/spooldir.h"
@@ -216,6 +217,53 @@ TEST_F(SpoolSafety, ReusedPidDoesNotMakeADeadJobLookAlive) {
     EXPECT_EQ(print::ListJobs()[0].state, "spooling");
     EXPECT_TRUE(print::DeleteJob(id));
     EXPECT_EQ(Esc(dc, NEWFRAME), SP_USERABORT);
+    EXPECT_TRUE(FilesIn(spool()).empty());
+}
+
+// A record written ahead, to be put in place later: the job keeps its old record until then,
+// nothing is left of one never placed, and once its temporary name holds another's file it is
+// neither placed nor does it remove that file.
+TEST_F(SpoolSafety, PreparedRecordIsPlacedWholeOrLeavesNothing) {
+    fs::create_directories(spool());
+    chmod(spool().c_str(), 0700);
+    std::optional<print::JobClaim> claim = print::ClaimJob();
+    ASSERT_TRUE(claim);
+    print::JobRecord j;
+    j.id = claim->id;
+    j.document = "ahead.txt";
+    j.state = "spooling";
+    j.pid = getpid();
+    ASSERT_TRUE(print::WriteJobRecord(j));
+    fs::path tmp = spool() / (std::to_string(j.id) + ".job.tmp");
+    auto state = [&] { return print::ReadJobRecord(j.id).value_or(print::JobRecord{}).state; };
+
+    j.state = "delivering";
+    {
+        print::PreparedRecord r = print::PrepareJobRecord(j);
+        EXPECT_TRUE(fs::exists(tmp));
+        EXPECT_EQ(state(), "spooling");
+        ASSERT_TRUE(r.Place());
+        EXPECT_EQ(state(), "delivering");
+        EXPECT_FALSE(r.Place()) << "placed once only";
+    }
+    EXPECT_FALSE(fs::exists(tmp));
+
+    j.state = "failed";
+    { print::PreparedRecord r = print::PrepareJobRecord(j); }
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_EQ(state(), "delivering");
+
+    {
+        print::PreparedRecord r = print::PrepareJobRecord(j);
+        print::PreparedRecord moved = std::move(r);
+        ASSERT_TRUE(fs::remove(tmp));
+        WriteFile(tmp, "another's");
+        EXPECT_FALSE(moved.Place());
+        EXPECT_FALSE(r.Place());
+    }
+    EXPECT_EQ(ReadFile(tmp), "another's");
+    EXPECT_EQ(state(), "delivering");
+    print::RemoveJob(j.id);
     EXPECT_TRUE(FilesIn(spool()).empty());
 }
 
