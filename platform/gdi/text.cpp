@@ -188,7 +188,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rc, LPCSTR s, UINT 
             i = j;
         }
     } else {
-        width = TextWidthOf(*dc, text);
+        // Left-aligned text that leaves the current position alone needs no measuring.
+        width = update || (dc->st.align & TA_CENTER) ? TextWidthOf(*dc, text) : 0;
         POINT p = AlignedOrigin(*dc, ref, width);
         DrawRun(*dc, p.x, p.y, text, clip, dc->st.bk_mode == OPAQUE && !(options & ETO_OPAQUE && rc));
     }
