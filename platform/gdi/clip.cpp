@@ -20,8 +20,9 @@ Region EffectiveClip(DC& dc) {
     return rgn;
 }
 
-Rect EffectiveClipBounds(DC& dc) {
-    Rect area = dc.device->Area();
+Rect EffectiveClipBounds(DC& dc) { return ClipBoundsWithin(dc, dc.device->Area()); }
+
+Rect ClipBoundsWithin(DC& dc, const Rect& area) {
     if (!dc.st.has_clip) return area;
     Rect b;
     for (const Rect& r : dc.st.clip) b = b.Union(r.Intersect(area));
@@ -42,6 +43,7 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
         dc->st.clip = {kHugeRect};
     }
     IntersectRegion(dc->st.clip, LogRectToDev(dc->st, {left, top, right, bottom}));
+    dc->Changed();
     return Complexity(EffectiveClip(*dc));
 }
 
@@ -53,6 +55,7 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
         dc->st.clip = {kHugeRect};
     }
     SubtractRegion(dc->st.clip, LogRectToDev(dc->st, {left, top, right, bottom}));
+    dc->Changed();
     return Complexity(EffectiveClip(*dc));
 }
 

@@ -82,7 +82,9 @@ HDC NewDC(DevicePtr device, HFONT font) {
 
 HDC NewScreenDC() { return NewDC(DevicePtr(new ScreenDevice), GetStockObject(SYSTEM_FONT)); }
 
-DrawState StateFor(DC& dc) {
+const DrawState& StateFor(DC& dc) {
+    Rect area = dc.device->Area();
+    if (dc.drawn_valid && area == dc.drawn_area) return dc.drawn;
     DrawState s;
     s.text_color = dc.st.text;
     s.bk_color = dc.st.bk;
@@ -93,13 +95,16 @@ DrawState StateFor(DC& dc) {
         s.pen_width = std::max(1, LogToDevW(dc.st, p->pen.lopnWidth.x));
     }
     if (GdiObj* b = LookupObj(dc.st.brush, ObjKind::Brush)) SetBrushOf(s, b);
-    s.clip = EffectiveClipBounds(dc);
+    s.clip = ClipBoundsWithin(dc, area);
     s.region = dc.st.has_clip ? &dc.st.clip : nullptr;
     s.rop2 = dc.st.rop2;
     s.char_extra = dc.st.char_extra ? LogToDevW(dc.st, dc.st.char_extra) : 0;
     s.brush_org = dc.st.brush_org;
     s.stretch_mode = dc.st.stretch_mode;
-    return s;
+    dc.drawn = s;
+    dc.drawn_area = area;
+    dc.drawn_valid = true;
+    return dc.drawn;
 }
 
 void SetBrush(DrawState& st, HBRUSH brush) { SetBrushOf(st, LookupObj(brush, ObjKind::Brush)); }
@@ -151,6 +156,7 @@ BOOL RestoreDC(HDC hdc, int saved) {
     if (level < 1 || level > n) return FALSE;
     dc->st = dc->saved[level - 1];
     dc->saved.resize(level - 1);
+    dc->Changed();
     return TRUE;
 }
 
@@ -164,6 +170,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     GdiObj* o = LookupObj(h);
     if (!dc || !o) return 0;
     HGDIOBJ prev = 0;
+    dc->Changed();
     switch (o->kind) {
         case ObjKind::Pen: prev = dc->st.pen; dc->st.pen = h; break;
         case ObjKind::Brush: prev = dc->st.brush; dc->st.brush = h; break;
@@ -189,6 +196,7 @@ DWORD SetBrushOrg(HDC hdc, int x, int y) {
     if (!dc) return 0;
     POINT p = dc->st.brush_org;
     dc->st.brush_org = {x, y};
+    dc->Changed();
     return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
 
@@ -203,6 +211,7 @@ DWORD GetBrushOrg(HDC hdc) {
         if (!dc || !(check)) return 0;               \
         type old = static_cast<type>(dc->st.field);  \
         dc->st.field = v;                            \
+        dc->Changed();                               \
         return old;                                  \
     }
 #define DC_GETTER(name, type, field)                            \

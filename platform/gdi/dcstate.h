@@ -99,6 +99,13 @@ struct DC {
     DCState st;
     std::vector<DCState> saved;
     DevicePtr device;  // never null
+    // What StateFor last handed the device, and the device's area it was made for. Whatever
+    // changes what StateFor reads of `st` calls Changed(); the area is compared at each use,
+    // since the device owns it.
+    DrawState drawn;
+    Rect drawn_area;
+    bool drawn_valid = false;
+    void Changed() { drawn_valid = false; }
     ~DC();
 };
 
@@ -113,8 +120,10 @@ HDC NewScreenDC();  // draws nowhere; answers like the screen
 Region EffectiveClip(DC& dc);
 // The bounds of EffectiveClip, {0, 0, 0, 0} when it is empty; drawing on devices asks per call.
 Rect EffectiveClipBounds(DC& dc);
-// The state a device needs for one drawing call, with the DC's own brush or another one.
-DrawState StateFor(DC& dc);
+Rect ClipBoundsWithin(DC& dc, const Rect& area);  // the same, given the device's area
+// The state a device needs for one drawing call, with the DC's own brush or another one; kept in
+// the DC until its state changes, so a copy is taken before anything changes it.
+const DrawState& StateFor(DC& dc);
 void SetBrush(DrawState& st, HBRUSH brush);
 // Realises the font handle on the DC's device.
 std::shared_ptr<DeviceFont> RealizeFor(DC& dc, HFONT font);

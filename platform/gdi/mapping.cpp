@@ -19,6 +19,7 @@ void ApplyMapMode(HDC hdc, DC& dc, int mode) {
         default: break;
     }
     st.map_mode = mode;
+    dc.Changed();
     if (units) {
         st.win_ext = {units, units};
         st.vp_ext = {dpix, -dpiy};
@@ -94,6 +95,7 @@ DWORD SetWindowOrg(HDC hdc, int x, int y) {
     if (!dc) return 0;
     POINT p = dc->st.win_org;
     dc->st.win_org = {x, y};
+    dc->Changed();
     return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
 
@@ -102,6 +104,7 @@ DWORD SetViewportOrg(HDC hdc, int x, int y) {
     if (!dc) return 0;
     POINT p = dc->st.vp_org;
     dc->st.vp_org = {x, y};
+    dc->Changed();
     return static_cast<DWORD>(MAKELONG(p.x, p.y));
 }
 

@@ -112,7 +112,8 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
     // Every run and gap of the line is drawn with the same state, taken once; the runs are cut
     // by `clip` as well.
     draw = draw && tm;
-    const DrawState base = draw ? StateFor(dc) : DrawState{};
+    static const DrawState kNone{};
+    const DrawState& base = draw ? StateFor(dc) : kNone;
     std::optional<DrawState> clipped;
     if (draw && clip) clipped = RunState(base, clip, opaque);
     const DrawState& run_state = clipped ? *clipped : base;
@@ -187,7 +188,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, LPCRECT rc, LPCSTR s, UINT 
             i = j;
         }
     } else {
-        width = TextWidthOf(*dc, text);
+        // Left-aligned text that leaves the current position alone needs no measuring.
+        width = update || (dc->st.align & TA_CENTER) ? TextWidthOf(*dc, text) : 0;
         POINT p = AlignedOrigin(*dc, ref, width);
         DrawRun(*dc, p.x, p.y, text, clip, dc->st.bk_mode == OPAQUE && !(options & ETO_OPAQUE && rc));
     }

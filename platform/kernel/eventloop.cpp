@@ -90,7 +90,8 @@ void WakeEventLoop() {
 bool WaitForEvents(int timeout_ms, const std::function<bool()>& has_work) {
     using clock = std::chrono::steady_clock;
     Loop& l = loop();
-    const auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+    // Only a wait with a timeout reads the clock: a look without waiting (PeekMessage) needs none.
+    const auto deadline = timeout_ms > 0 ? clock::now() + std::chrono::milliseconds(timeout_ms) : clock::time_point{};
     bool fired = false;
     auto done = [&] { return has_work && has_work(); };
 
@@ -117,6 +118,8 @@ bool WaitForEvents(int timeout_ms, const std::function<bool()>& has_work) {
 
         std::vector<pollfd> pfds;
         std::vector<int> ids;
+        pfds.reserve(l.fds.size() + 1);
+        ids.reserve(l.fds.size() + 1);
         if (l.wake[0] >= 0) {
             pfds.push_back({l.wake[0], POLLIN, 0});
             ids.push_back(0);

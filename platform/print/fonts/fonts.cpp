@@ -24,6 +24,16 @@
 namespace print {
 namespace {
 
+// std::lround's rounding (halves away from zero) inline, without its call for every measured run;
+// the difference from the truncated value is exact for any width a page can hold.
+int RoundedWidth(double v) {
+    auto t = static_cast<long long>(v);
+    double rest = v - static_cast<double>(t);
+    if (rest >= 0.5) ++t;
+    else if (rest <= -0.5) --t;
+    return static_cast<int>(t);
+}
+
 // Point sizes offered for every scalable face.
 constexpr int kStandardSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36, 48, 72};
 constexpr double kDefaultPoints = 10.0;
@@ -363,7 +373,7 @@ int ScalableFont::TextWidth(std::string_view text) const {
         units += u;
         i += len ? len : 1;
     }
-    return static_cast<int>(std::lround(static_cast<double>(units) * scale_ * xscale_));
+    return RoundedWidth(static_cast<double>(units) * scale_ * xscale_);
 }
 
 int EnumScalableFonts(const char* face, FONTENUMPROC proc, LPARAM data, int dpi_x, int dpi_y) {

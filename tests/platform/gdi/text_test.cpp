@@ -175,6 +175,30 @@ TEST(Text, AlignmentCharacterExtraAndCurrentPosition) {
     EXPECT_EQ(LOWORD(GetCurrentPosition(c.dc)), 10 + w);
 }
 
+// Where the run's cell lies against the reference point for each horizontal alignment, and how
+// far the current position moves after it.
+TEST(Text, HorizontalAlignmentPlacesTheCellAndMovesTheCurrentPosition) {
+    struct Case { UINT align; int cell_left; int moved; };  // in units of the run's width w, halved
+    const Case cases[] = {
+        {TA_LEFT, 0, 0}, {TA_CENTER, -1, 0}, {TA_RIGHT, -2, 0},
+        {TA_LEFT | TA_UPDATECP, 0, 2}, {TA_CENTER | TA_UPDATECP, -1, 0}, {TA_RIGHT | TA_UPDATECP, -2, -2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.align);
+        Canvas c(200, 30);
+        SetBkColor(c.dc, RGB(0, 0, 255));  // the opaque cell shows where the run was put
+        int w = LOWORD(GetTextExtent(c.dc, "HH", 2));
+        ASSERT_EQ(w % 2, 0);
+        SetTextAlign(c.dc, k.align);
+        MoveTo(c.dc, 100, 5);
+        TextOut(c.dc, 100, 5, "HH", 2);
+        Ink cell = InkOf(c, 0x0000FF);
+        EXPECT_EQ(cell.left, 100 + k.cell_left * w / 2);
+        EXPECT_EQ(cell.top, 5);
+        EXPECT_EQ(LOWORD(GetCurrentPosition(c.dc)), 100 + k.moved * w / 2);
+    }
+}
+
 // Spaced-out text on the screen: each character the extra further on than the one before, and an
 // opaque background under the whole run, the extras included.
 TEST(Text, CharacterExtraSpacesTheDrawnCharacters) {
