@@ -1,0 +1,179 @@
+// Recording a page's drawing calls and reading them back.
+#include "platform/print/pages/displaylist.h"
+
+#include "platform/kernel/codepage.h"
+
+namespace print {
+namespace {
+
+struct TextHead {
+    int32_t x, y;
+    uint32_t length;
+    uint32_t first_glyph;  // kAscii: the bytes alone
+    uint32_t glyph_count;
+};
+constexpr uint32_t kAscii = 0xFFFFFFFF;
+
+struct LineBody {
+    int32_t x1, y1, x2, y2;
+};
+
+struct FillBody {
+    RECT rect;
+    COLORREF color;
+};
+
+struct ColorsBody {
+    COLORREF text, bk;
+    int32_t mode;
+};
+
+bool Same(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+void DisplayList::Clear() {
+    bytes_.clear();
+    glyphs_.clear();
+    fonts_.clear();
+    clip_known_ = colors_known_ = pen_known_ = brush_known_ = false;
+    font_ = nullptr;
+}
+
+void DisplayList::Release() {
+    Clear();
+    bytes_.shrink_to_fit();
+    glyphs_.shrink_to_fit();
+    fonts_.shrink_to_fit();
+}
+
+void DisplayList::Clip(const RECT& c) {
+    if (clip_known_ && Same(c, clip_)) return;
+    clip_known_ = true;
+    clip_ = c;
+    Put(Op::Clip);
+    Put(c);
+}
+
+void DisplayList::Colors(COLORREF text, COLORREF bk, int bk_mode) {
+    if (colors_known_ && text == text_color_ && bk == bk_color_ && bk_mode == bk_mode_) return;
+    colors_known_ = true;
+    text_color_ = text, bk_color_ = bk, bk_mode_ = bk_mode;
+    Put(Op::Colors);
+    Put(ColorsBody{text, bk, bk_mode});
+}
+
+void DisplayList::Pen(const LOGPEN& p) {
+    if (pen_known_ && p.lopnStyle == pen_.lopnStyle && p.lopnWidth.x == pen_.lopnWidth.x &&
+        p.lopnWidth.y == pen_.lopnWidth.y && p.lopnColor == pen_.lopnColor)
+        return;
+    pen_known_ = true;
+    pen_ = p;
+    Put(Op::Pen);
+    Put(p);
+}
+
+void DisplayList::Brush(const LOGBRUSH& b) {
+    if (brush_known_ && b.lbStyle == brush_.lbStyle && b.lbColor == brush_.lbColor && b.lbHatch == brush_.lbHatch)
+        return;
+    brush_known_ = true;
+    brush_ = b;
+    Put(Op::Brush);
+    Put(b);
+}
+
+void DisplayList::Font(const ScalableFont& f) {
+    if (&f == font_) return;
+    font_ = &f;
+    // A font comes back in a list often (header, body, header again): held once.
+    uint32_t index = static_cast<uint32_t>(fonts_.size());
+    for (uint32_t i = 0; i < fonts_.size(); ++i) {
+        if (fonts_[i].get() == &f) {
+            index = i;
+            break;
+        }
+    }
+    if (index == fonts_.size()) fonts_.push_back(f.shared_from_this());
+    Put(Op::Font);
+    Put(index);
+}
+
+void DisplayList::Text(int x, int y, std::string_view text, bool ascii, const ScalableFont& font) {
+    TextHead head{x, y, static_cast<uint32_t>(text.size()), kAscii, 0};
+    if (!ascii) {
+        head.first_glyph = static_cast<uint32_t>(glyphs_.size());
+        for (size_t i = 0; i < text.size();) {
+            auto b = static_cast<unsigned char>(text[i]);
+            uint32_t code = b;
+            size_t len = 1;
+            if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
+            unsigned gid;
+            double adv = font.Advance(code, &gid);
+            glyphs_.push_back({gid, code, adv});
+            i += len ? len : 1;
+        }
+        head.glyph_count = static_cast<uint32_t>(glyphs_.size() - head.first_glyph);
+    }
+    Put(Op::Text);
+    Put(head);
+    size_t n = bytes_.size();
+    bytes_.resize(n + text.size());
+    std::memcpy(bytes_.data() + n, text.data(), text.size());
+}
+
+void DisplayList::Line(int x1, int y1, int x2, int y2) {
+    Put(Op::Line);
+    Put(LineBody{x1, y1, x2, y2});
+}
+
+void DisplayList::Fill(const RECT& r, COLORREF color) {
+    Put(Op::Fill);
+    Put(FillBody{r, color});
+}
+
+void DisplayList::Rectangle(const RECT& r) {
+    Put(Op::Rectangle);
+    Put(r);
+}
+
+bool DisplayList::Next(size_t* at, Call* c) const {
+    if (*at >= bytes_.size()) return false;
+    c->op = Get<Op>(at);
+    switch (c->op) {
+        case Op::Clip:
+        case Op::Rectangle: c->rect = Get<RECT>(at); break;
+        case Op::Colors: {
+            auto b = Get<ColorsBody>(at);
+            c->color = b.text, c->bk_color = b.bk, c->bk_mode = b.mode;
+            break;
+        }
+        case Op::Pen: c->pen = Get<LOGPEN>(at); break;
+        case Op::Brush: c->brush = Get<LOGBRUSH>(at); break;
+        case Op::Font: c->font = fonts_[Get<uint32_t>(at)].get(); break;
+        case Op::Text: {
+            auto h = Get<TextHead>(at);
+            c->x1 = h.x, c->y1 = h.y;
+            c->text = std::string_view(reinterpret_cast<const char*>(bytes_.data() + *at), h.length);
+            *at += h.length;
+            c->ascii = h.first_glyph == kAscii;
+            c->glyphs = c->ascii ? nullptr : glyphs_.data() + h.first_glyph;
+            c->count = c->ascii ? 0 : h.glyph_count;
+            break;
+        }
+        case Op::Line: {
+            auto b = Get<LineBody>(at);
+            c->x1 = b.x1, c->y1 = b.y1, c->x2 = b.x2, c->y2 = b.y2;
+            break;
+        }
+        case Op::Fill: {
+            auto b = Get<FillBody>(at);
+            c->rect = b.rect, c->color = b.color;
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace print
