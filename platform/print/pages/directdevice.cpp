@@ -38,6 +38,8 @@ int DirectDevice::StartOutput(OutputStream& out, const std::string& title) {
     writer_ = make_(settings_);
     writer_->copies = std::max(1, DocumentCopies());
     drawing_ = std::make_unique<PageDrawing>(*writer_, paper_.y);
+    writing_ = std::make_unique<PageWork>();
+    held_number_ = 0;
     recording_.Clear();
     drawn_.Clear();
     if (!writer_->Start(out, title)) return Code(out);
@@ -47,23 +49,48 @@ int DirectDevice::StartOutput(OutputStream& out, const std::string& title) {
 
 int DirectDevice::EndPageOutput(OutputStream&, PageWriting* later) {
     if (!writer_) return SP_ERROR;
-    // The page before this one was collected: its list takes the next page's recording, and this
-    // page is drawn and written beside it.
+    // The page before this one was drawn: its list takes the next page's recording, and this
+    // page is drawn beside it, while the page before is written.
     std::swap(recording_, drawn_);
     recording_.Clear();
-    DocumentWriter* writer = writer_.get();
-    PageDrawing* drawing = drawing_.get();
     const DisplayList* list = &drawn_;
-    *later = [writer, drawing, list](OutputStream& out, const CancelFlag&) {
-        std::string& page = drawing->Draw(*list);
-        return writer->EndPage(out, page) ? 0 : out.ok() ? SP_ERROR : out.SpoolCode();
+    int number = PagesDone() + 1;
+    *later = [this, list, number](OutputStream& out, const CancelFlag& cancel) {
+        bool writing = held_number_ > 0;
+        if (writing) writing_->Post([this, &out](const CancelFlag&) { return WriteHeld(out); });
+        std::string& page = drawing_->Draw(*list);
+        if (writing) {
+            bool stopped = false;
+            int r = writing_->Collect([&] { return !cancel.cancelled(); }, &stopped);
+            if (stopped) return 0;  // the job is being ended
+            if (r < 0) {
+                WritingFailed(held_number_);
+                return r;
+            }
+        }
+        std::swap(page, held_);  // the buffer written last is the next page's
+        held_number_ = number;
+        return 0;
     };
     return 0;
+}
+
+int DirectDevice::WriteHeld(OutputStream& out) {
+    if (!writer_->EndPage(out, held_)) return Code(out);
+    return out.Flush() ? 0 : out.SpoolCode();
 }
 
 int DirectDevice::FinishOutput(OutputStream& out) {
     if (!writer_) return SP_ERROR;
     open_.store(false);
+    if (held_number_ > 0) {
+        int r = WriteHeld(out);
+        if (r < 0) {
+            WritingFailed(held_number_);
+            return r;
+        }
+        held_number_ = 0;
+    }
     bool ok = writer_->Finish(out);
     drawing_.reset();
     writer_.reset();
@@ -72,6 +99,10 @@ int DirectDevice::FinishOutput(OutputStream& out) {
 
 void DirectDevice::DiscardOutput() {
     open_.store(false);
+    writing_.reset();
+    held_.clear();
+    held_.shrink_to_fit();
+    held_number_ = 0;
     drawing_.reset();
     writer_.reset();
     recording_.Release();

@@ -77,8 +77,8 @@ std::unique_ptr<DocumentWriter> MakePostScriptWriter(const PageSettings& setting
 class PageDrawing;
 
 // The drawing calls are recorded into the page's display list on the program's thread; the page
-// work draws each page from its list into the writer's operators and writes it, beside the
-// recording of the next page.
+// work draws each page from its list into the writer's operators, beside the recording of the
+// next page, while a writing stage of its own puts the page before into the document.
 class DirectDevice : public PageDevice {
 public:
     using MakeWriter = std::unique_ptr<DocumentWriter> (*)(const PageSettings&);
@@ -100,6 +100,8 @@ private:
     // Whether the call goes on the page (it is marked drawn then) and its clipping recorded.
     bool Begin(const gdi::DrawState& st);
     int Code(OutputStream& out) const;
+    // The page drawn last into the document, pushed to the file.
+    int WriteHeld(OutputStream& out);
 
     MakeWriter make_;
     // Made on the program's thread at the document's start; then the page work's until its end.
@@ -108,7 +110,12 @@ private:
     // A document is open for drawing: cleared as its end is written, beside the program's thread.
     std::atomic<bool> open_{false};
     DisplayList recording_;  // the page being drawn, the program's thread's
-    DisplayList drawn_;      // the page before it, while the page work draws and writes it
+    DisplayList drawn_;      // the page before it, while the page work draws it
+    // The page work's: the writing stage, and the page drawn last, written beside the next one's
+    // drawing or at the document's end, with its number (0: none).
+    std::unique_ptr<PageWork> writing_;
+    std::string held_;
+    int held_number_ = 0;
 };
 
 }  // namespace print

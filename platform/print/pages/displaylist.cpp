@@ -1,6 +1,8 @@
 // Recording a page's drawing calls and reading them back.
 #include "platform/print/pages/displaylist.h"
 
+#include <algorithm>
+
 #include "platform/kernel/codepage.h"
 
 namespace print {
@@ -28,14 +30,10 @@ struct ColorsBody {
     int32_t mode;
 };
 
-bool Same(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 }  // namespace
 
 void DisplayList::Clear() {
-    bytes_.clear();
+    size_ = 0;
     glyphs_.clear();
     fonts_.clear();
     clip_known_ = colors_known_ = pen_known_ = brush_known_ = false;
@@ -44,21 +42,28 @@ void DisplayList::Clear() {
 
 void DisplayList::Release() {
     Clear();
-    bytes_.shrink_to_fit();
+    bytes_.reset();
+    capacity_ = 0;
     glyphs_.shrink_to_fit();
     fonts_.shrink_to_fit();
 }
 
-void DisplayList::Clip(const RECT& c) {
-    if (clip_known_ && Same(c, clip_)) return;
+void DisplayList::Grow(size_t n) {
+    size_t capacity = std::max<size_t>({capacity_ * 2, size_ + n, 4096});
+    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    if (size_) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+}
+
+void DisplayList::NewClip(const RECT& c) {
     clip_known_ = true;
     clip_ = c;
     Put(Op::Clip);
     Put(c);
 }
 
-void DisplayList::Colors(COLORREF text, COLORREF bk, int bk_mode) {
-    if (colors_known_ && text == text_color_ && bk == bk_color_ && bk_mode == bk_mode_) return;
+void DisplayList::NewColors(COLORREF text, COLORREF bk, int bk_mode) {
     colors_known_ = true;
     text_color_ = text, bk_color_ = bk, bk_mode_ = bk_mode;
     Put(Op::Colors);
@@ -84,8 +89,7 @@ void DisplayList::Brush(const LOGBRUSH& b) {
     Put(b);
 }
 
-void DisplayList::Font(const ScalableFont& f) {
-    if (&f == font_) return;
+void DisplayList::NewFont(const ScalableFont& f) {
     font_ = &f;
     // A font comes back in a list often (header, body, header again): held once.
     uint32_t index = static_cast<uint32_t>(fonts_.size());
@@ -116,11 +120,10 @@ void DisplayList::Text(int x, int y, std::string_view text, bool ascii, const Sc
         }
         head.glyph_count = static_cast<uint32_t>(glyphs_.size() - head.first_glyph);
     }
-    Put(Op::Text);
-    Put(head);
-    size_t n = bytes_.size();
-    bytes_.resize(n + text.size());
-    std::memcpy(bytes_.data() + n, text.data(), text.size());
+    unsigned char* p = Append(1 + sizeof head + text.size());
+    *p = static_cast<unsigned char>(Op::Text);
+    std::memcpy(p + 1, &head, sizeof head);
+    std::memcpy(p + 1 + sizeof head, text.data(), text.size());
 }
 
 void DisplayList::Line(int x1, int y1, int x2, int y2) {
@@ -139,7 +142,7 @@ void DisplayList::Rectangle(const RECT& r) {
 }
 
 bool DisplayList::Next(size_t* at, Call* c) const {
-    if (*at >= bytes_.size()) return false;
+    if (*at >= size_) return false;
     c->op = Get<Op>(at);
     switch (c->op) {
         case Op::Clip:
@@ -155,7 +158,7 @@ bool DisplayList::Next(size_t* at, Call* c) const {
         case Op::Text: {
             auto h = Get<TextHead>(at);
             c->x1 = h.x, c->y1 = h.y;
-            c->text = std::string_view(reinterpret_cast<const char*>(bytes_.data() + *at), h.length);
+            c->text = std::string_view(reinterpret_cast<const char*>(bytes_.get() + *at), h.length);
             *at += h.length;
             c->ascii = h.first_glyph == kAscii;
             c->glyphs = c->ascii ? nullptr : glyphs_.data() + h.first_glyph;

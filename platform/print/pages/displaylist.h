@@ -47,12 +47,19 @@ public:
     void Release();
 
     // The state a call uses, each part recorded only when it differs from the list's last.
-    void Clip(const RECT& c);
-    void Colors(COLORREF text, COLORREF bk, int bk_mode);
+    void Clip(const RECT& c) {
+        if (!clip_known_ || c.left != clip_.left || c.top != clip_.top || c.right != clip_.right || c.bottom != clip_.bottom)
+            NewClip(c);
+    }
+    void Colors(COLORREF text, COLORREF bk, int bk_mode) {
+        if (!colors_known_ || text != text_color_ || bk != bk_color_ || bk_mode != bk_mode_) NewColors(text, bk, bk_mode);
+    }
     void Pen(const LOGPEN& p);
     void Brush(const LOGBRUSH& b);
     // The list holds the font until it is cleared: the program may delete it meanwhile.
-    void Font(const ScalableFont& f);
+    void Font(const ScalableFont& f) {
+        if (&f != font_) NewFont(f);
+    }
 
     // Text in the last font recorded.
     void Text(int x, int y, std::string_view text, bool ascii, const ScalableFont& font);
@@ -64,21 +71,32 @@ public:
     bool Next(size_t* at, Call* call) const;
 
 private:
+    void NewClip(const RECT& c);
+    void NewColors(COLORREF text, COLORREF bk, int bk_mode);
+    void NewFont(const ScalableFont& f);
+
+    // Room for n more bytes at the end, grown by doubling and kept from page to page.
+    unsigned char* Append(size_t n) {
+        if (size_ + n > capacity_) Grow(n);
+        unsigned char* p = bytes_.get() + size_;
+        size_ += n;
+        return p;
+    }
+    void Grow(size_t n);
     template <class T>
     void Put(const T& v) {
-        size_t n = bytes_.size();
-        bytes_.resize(n + sizeof v);
-        std::memcpy(bytes_.data() + n, &v, sizeof v);
+        std::memcpy(Append(sizeof v), &v, sizeof v);
     }
     template <class T>
     T Get(size_t* at) const {
         T v;
-        std::memcpy(&v, bytes_.data() + *at, sizeof v);
+        std::memcpy(&v, bytes_.get() + *at, sizeof v);
         *at += sizeof v;
         return v;
     }
 
-    std::vector<unsigned char> bytes_;
+    std::unique_ptr<unsigned char[]> bytes_;
+    size_t size_ = 0, capacity_ = 0;
     std::vector<Glyph> glyphs_;
     std::vector<std::shared_ptr<const ScalableFont>> fonts_;
 
