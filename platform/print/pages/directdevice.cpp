@@ -91,6 +91,7 @@ int DirectDevice::FinishOutput(OutputStream& out) {
         }
         held_number_ = 0;
     }
+    writing_.reset();
     bool ok = writer_->Finish(out);
     drawing_.reset();
     writer_.reset();
