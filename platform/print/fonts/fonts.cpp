@@ -185,13 +185,13 @@ const std::vector<FaceInfo>& ScalableFaces() {
     return faces;
 }
 
-// Printing asks for its font again on every page; the same request gets the same font, and with
-// it the advances measured so far. The fonts are read-only once made, so they can be shared.
 std::recursive_mutex& FaceLock() {
     static std::recursive_mutex lock;
     return lock;
 }
 
+// Printing asks for its font again on every page; the same request gets the same font, and with
+// it the advances measured so far. The fonts are read-only once made, so they can be shared.
 std::shared_ptr<ScalableFont> ScalableFont::Realize(const LOGFONT& req, int dpi_x, int dpi_y) {
     LOGFONT key = req;
     size_t face = strnlen(key.lfFaceName, LF_FACESIZE);
