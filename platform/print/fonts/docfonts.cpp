@@ -232,6 +232,23 @@ unsigned DocumentFont::CidOf(unsigned gid, uint32_t code) {
     return static_cast<unsigned>(cid);
 }
 
+DocumentFont::Char DocumentFont::LoadChar(uint32_t code) {
+    constexpr uint32_t kCachedCodes = 0x3000;  // as the fonts cache them
+    std::lock_guard<std::recursive_mutex> hold(FaceLock());
+    bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    Char c;
+    c.gid = FT_Get_Char_Index(face, control ? ' ' : code);
+    FT_Fixed adv = 0;
+    if (FT_Get_Advance(face, c.gid, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
+    c.units = static_cast<int32_t>(adv);
+    c.known = true;
+    if (code < kCachedCodes) {
+        if (chars.empty()) chars.resize(kCachedCodes);
+        chars[code] = c;
+    }
+    return c;
+}
+
 void DocumentFont::LoadBox(unsigned gid) {
     Box& b = boxes[gid];
     b.known = true;

@@ -75,6 +75,7 @@ public:
     const std::string& file() const { return file_; }  // the font file and the face's index in it
     int face_index() const { return index_; }
     double em() const { return em_; }          // em height, device units
+    double scale() const { return scale_; }    // device units per font unit
     double xscale() const { return xscale_; }  // horizontal stretch of a width request
     bool underline() const { return tm_.tmUnderlined != 0; }
     bool strikeout() const { return tm_.tmStruckOut != 0; }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/kernel/bytescan.h"
 #include "platform/print/pages/pagedrawing.h"
 #include "platform/print/pages/pagesyntax.h"
 
@@ -124,9 +123,7 @@ void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_
     if (!font || text.empty() || !Begin(st)) return;
     recording_.Colors(st.text_color, st.bk_color, st.bk_mode);
     recording_.Font(*font);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    bool ascii = kernel::PrintablePrefix(bytes, text.size()) == text.size();
-    recording_.Text(x, y, text, ascii, *font);
+    recording_.Text(x, y, text);
 }
 
 void DirectDevice::DrawLine(const gdi::DrawState& st, int x1, int y1, int x2, int y2) {

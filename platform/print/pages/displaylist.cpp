@@ -3,18 +3,13 @@
 
 #include <algorithm>
 
-#include "platform/kernel/codepage.h"
-
 namespace print {
 namespace {
 
 struct TextHead {
     int32_t x, y;
     uint32_t length;
-    uint32_t first_glyph;  // kAscii: the bytes alone
-    uint32_t glyph_count;
 };
-constexpr uint32_t kAscii = 0xFFFFFFFF;
 
 struct LineBody {
     int32_t x1, y1, x2, y2;
@@ -34,7 +29,6 @@ struct ColorsBody {
 
 void DisplayList::Clear() {
     size_ = 0;
-    glyphs_.clear();
     fonts_.clear();
     clip_known_ = colors_known_ = pen_known_ = brush_known_ = false;
     font_ = nullptr;
@@ -44,7 +38,6 @@ void DisplayList::Release() {
     Clear();
     bytes_.reset();
     capacity_ = 0;
-    glyphs_.shrink_to_fit();
     fonts_.shrink_to_fit();
 }
 
@@ -104,22 +97,8 @@ void DisplayList::NewFont(const ScalableFont& f) {
     Put(index);
 }
 
-void DisplayList::Text(int x, int y, std::string_view text, bool ascii, const ScalableFont& font) {
-    TextHead head{x, y, static_cast<uint32_t>(text.size()), kAscii, 0};
-    if (!ascii) {
-        head.first_glyph = static_cast<uint32_t>(glyphs_.size());
-        for (size_t i = 0; i < text.size();) {
-            auto b = static_cast<unsigned char>(text[i]);
-            uint32_t code = b;
-            size_t len = 1;
-            if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
-            unsigned gid;
-            double adv = font.Advance(code, &gid);
-            glyphs_.push_back({gid, code, adv});
-            i += len ? len : 1;
-        }
-        head.glyph_count = static_cast<uint32_t>(glyphs_.size() - head.first_glyph);
-    }
+void DisplayList::Text(int x, int y, std::string_view text) {
+    TextHead head{x, y, static_cast<uint32_t>(text.size())};
     unsigned char* p = Append(1 + sizeof head + text.size());
     *p = static_cast<unsigned char>(Op::Text);
     std::memcpy(p + 1, &head, sizeof head);
@@ -160,9 +139,6 @@ bool DisplayList::Next(size_t* at, Call* c) const {
             c->x1 = h.x, c->y1 = h.y;
             c->text = std::string_view(reinterpret_cast<const char*>(bytes_.get() + *at), h.length);
             *at += h.length;
-            c->ascii = h.first_glyph == kAscii;
-            c->glyphs = c->ascii ? nullptr : glyphs_.data() + h.first_glyph;
-            c->count = c->ascii ? 0 : h.glyph_count;
             break;
         }
         case Op::Line: {

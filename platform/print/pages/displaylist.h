@@ -16,14 +16,6 @@ class DisplayList {
 public:
     enum class Op : uint8_t { Clip, Colors, Pen, Brush, Font, Text, Line, Fill, Rectangle };
 
-    // A character of a text that is not all printable ASCII, looked up when it was recorded: the
-    // font's look-ups belong to the thread that measures text.
-    struct Glyph {
-        unsigned gid;
-        uint32_t code;
-        double advance;
-    };
-
     // One call read back; the fields its Op names are set.
     struct Call {
         Op op;
@@ -36,9 +28,6 @@ public:
         const ScalableFont* font;      // Font
         int x1, y1, x2, y2;            // Text: x1 y1; Line
         std::string_view text;         // Text
-        bool ascii;                    // Text: every byte printable ASCII
-        const Glyph* glyphs;           // Text when not ascii: a glyph a character
-        size_t count;
     };
 
     // Empties the list, keeping its room; the fonts it held are let go.
@@ -62,7 +51,7 @@ public:
     }
 
     // Text in the last font recorded.
-    void Text(int x, int y, std::string_view text, bool ascii, const ScalableFont& font);
+    void Text(int x, int y, std::string_view text);
     void Line(int x1, int y1, int x2, int y2);
     void Fill(const RECT& r, COLORREF color);
     void Rectangle(const RECT& r);
@@ -97,7 +86,6 @@ private:
 
     std::unique_ptr<unsigned char[]> bytes_;
     size_t size_ = 0, capacity_ = 0;
-    std::vector<Glyph> glyphs_;
     std::vector<std::shared_ptr<const ScalableFont>> fonts_;
 
     // The last of each part recorded.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kernel/bytescan.h"
+#include "platform/kernel/codepage.h"
 #include "platform/print/pages/pagesyntax.h"
 
 namespace print {
@@ -180,7 +182,7 @@ void PageDrawing::DrawText(const DisplayList::Call& c) {
     if (glyphs_.size() < n) glyphs_.resize(n);
     TextRun::Glyph* glyph = glyphs_.data();
     size_t count = 0;
-    bool ascii = c.ascii;
+    bool ascii = kernel::PrintablePrefix(bytes, n) == n;
     double advance = -1;
     double k = font->em() / doc.upem, kx = k * font->xscale();
     double ink_left = 0, ink_right = 0, ink_top = 0, ink_bottom = 0;
@@ -209,17 +211,32 @@ void PageDrawing::DrawText(const DisplayList::Call& c) {
     } else {
         advance = 0;
         ink_left = 1e18, ink_right = -1e18;
-        for (size_t i = 0; i < c.count; ++i) {
-            const DisplayList::Glyph& g = c.glyphs[i];
-            const DocumentFont::Box& box = doc.InkBox(g.gid);
+        for (size_t i = 0; i < text.size();) {
+            auto b = static_cast<unsigned char>(text[i]);
+            uint32_t code = b;
+            size_t len = 1;
+            if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
+            // The glyph and advance the font gives GetTextExtent, from the drawing's own look-ups.
+            unsigned gid;
+            double adv;
+            if (code < 0x80) {
+                gid = font->AsciiGlyph(static_cast<unsigned char>(code));
+                adv = font->AsciiAdvance(static_cast<unsigned char>(code));
+            } else {
+                DocumentFont::Char ch = doc.CharOf(code);
+                gid = ch.gid;
+                adv = static_cast<double>(ch.units) * font->scale() * font->xscale();
+            }
+            const DocumentFont::Box& box = doc.InkBox(gid);
             if (box.xmax > box.xmin) {
                 ink_left = std::min(ink_left, advance + box.xmin * kx);
                 ink_right = std::max(ink_right, advance + box.xmax * kx);
                 ink_top = std::max<double>(ink_top, box.ymax);
                 ink_bottom = std::min<double>(ink_bottom, box.ymin);
             }
-            advance += g.advance;
-            glyph[count++] = {g.gid, g.code};
+            advance += adv;
+            glyph[count++] = {gid, code};
+            i += len ? len : 1;
         }
     }
     if (bk_mode_ == OPAQUE) {
