@@ -222,6 +222,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     pages_ = 0;
     drawn_ = false;
     abort_requested_ = false;
+    failed_page_.store(0);
     record_time_ = {};
     int code = StartOutput(*stream_, document);
     if (code == 0 && !stream_->ok()) code = stream_->SpoolCode();
@@ -297,7 +298,7 @@ int PrinterDevice::EndPage(HDC hdc) {
     // failure is this page end's answer.
     int code = CollectPage(hdc);
     if (code < 0) return code;
-    std::string what = "Cannot spool page " + std::to_string(pages_ + 1) + " of " + job_->document;
+    std::string what = PageFailure(pages_ + 1);
     PageWriting later;
     code = EndPageOutput(*stream_, &later);
     if (code == 0 && !later && !stream_->Flush()) code = stream_->SpoolCode();
@@ -330,11 +331,18 @@ int PrinterDevice::CollectPage(HDC hdc) {
         Cancel(stop == SP_USERABORT ? "deleted" : "aborted");
         return stop;
     }
+    int failed = failed_page_.exchange(0, std::memory_order_relaxed);
     if (code < 0) {
-        pages_ = page_in_work_ > 0 ? page_in_work_ - 1 : pages_;  // the pages spooled whole
+        if (failed > 0 && failed != page_in_work_) work_failure_ = PageFailure(failed);
+        int page = failed > 0 ? failed : page_in_work_;
+        pages_ = page > 0 ? page - 1 : pages_;  // the pages spooled whole
         return FailSpooling(code, work_failure_);
     }
     return 0;
+}
+
+std::string PrinterDevice::PageFailure(int page) const {
+    return "Cannot spool page " + std::to_string(page) + " of " + job_->document;
 }
 
 int PrinterDevice::RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work,

@@ -3,6 +3,7 @@
 // at ENDDOC. A driver supplies the page format through the Output* hooks.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ protected:
 
     // Drivers that write one file per page (images) start the next spool file here.
     bool NewSpoolPart();
+    // A driver that writes a page later than the work of its own page end (with the next page's
+    // work, or the document's end) names from that work the page whose writing failed, for the
+    // spooler's report and the count of pages spooled whole; unset, it is the page in work.
+    void WritingFailed(int page) { failed_page_.store(page, std::memory_order_relaxed); }
     // Lets the page being written finish; a driver calls it first in its destructor, since the
     // writing may use the driver's members.
     void EndPageWork() { page_work_.reset(); }
@@ -91,6 +96,8 @@ private:
     int EndPage(HDC hdc);
     // Waits for the page in the page work (0), or reports its failure or the stop asked meanwhile.
     int CollectPage(HDC hdc);
+    // What the spooler says when the page cannot be spooled.
+    std::string PageFailure(int page) const;
     // Runs work of the spool stream beside, as CollectPage waits for it; `failure` says what
     // could not be done when it fails. `meanwhile` runs here while the work runs.
     int RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work, const std::function<void()>& meanwhile = {});
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<OutputStream> stream_;
     std::unique_ptr<PageWork> page_work_;
     int page_in_work_ = 0;      // the page number the page work writes, 0 for the document's end
+    std::atomic<int> failed_page_{0};  // WritingFailed's, read once the work is collected
     std::string work_failure_;  // what the spooler says when that work fails
     Destination dest_;
     bool waiting_ = false;          // inside WaitFor

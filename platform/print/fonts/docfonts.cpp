@@ -97,6 +97,8 @@ DocumentFont& DocumentFonts::For(const ScalableFont& font) {
             return *f;
         }
     }
+    // FreeType's face is shared with the program's thread, which measures with it.
+    std::lock_guard<std::recursive_mutex> hold(FaceLock());
     auto f = std::make_unique<DocumentFont>();
     f->id = static_cast<int>(fonts_.size()) + 1;
     f->face = font.face();
@@ -230,9 +232,27 @@ unsigned DocumentFont::CidOf(unsigned gid, uint32_t code) {
     return static_cast<unsigned>(cid);
 }
 
+DocumentFont::Char DocumentFont::LoadChar(uint32_t code) {
+    constexpr uint32_t kCachedCodes = 0x3000;  // as the fonts cache them
+    std::lock_guard<std::recursive_mutex> hold(FaceLock());
+    bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    Char c;
+    c.gid = FT_Get_Char_Index(face, control ? ' ' : code);
+    FT_Fixed adv = 0;
+    if (FT_Get_Advance(face, c.gid, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
+    c.units = static_cast<int32_t>(adv);
+    c.known = true;
+    if (code < kCachedCodes) {
+        if (chars.empty()) chars.resize(kCachedCodes);
+        chars[code] = c;
+    }
+    return c;
+}
+
 void DocumentFont::LoadBox(unsigned gid) {
     Box& b = boxes[gid];
     b.known = true;
+    std::lock_guard<std::recursive_mutex> hold(FaceLock());
     if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
         // Unknown shape: anywhere the face's glyphs may reach.
         b.xmin = static_cast<int32_t>(face->bbox.xMin), b.ymin = static_cast<int32_t>(face->bbox.yMin);
@@ -250,6 +270,7 @@ void DocumentFont::LoadBox(unsigned gid) {
 std::string DocumentFont::GlyphName(unsigned gid) const {
     if (gid == 0) return ".notdef";
     if (FT_HAS_GLYPH_NAMES(face)) {
+        std::lock_guard<std::recursive_mutex> hold(FaceLock());
         char name[64] = {};
         if (FT_Get_Glyph_Name(face, gid, name, sizeof name) == 0 && name[0] && std::strcmp(name, ".notdef") != 0)
             return SafeName(name);
@@ -320,6 +341,7 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 
 GlyphShape ShapeOf(FT_Face face, unsigned gid) {
     GlyphShape s;
+    std::lock_guard<std::recursive_mutex> hold(FaceLock());
     if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return s;
     FT_GlyphSlot g = face->glyph;
     s.advance = static_cast<double>(g->metrics.horiAdvance);

@@ -78,6 +78,20 @@ struct DocumentFont {
     std::vector<ExtraCode> extra_cids;  // code = glyph count + index
     unsigned GlyphCount() const { return static_cast<unsigned>(used.size()); }
 
+    // A character's glyph and advance (font units) in the face as the fonts look them up (a
+    // control character as the blank), looked up once: the drawing's own, apart from the look-ups
+    // of the program's thread in its fonts.
+    struct Char {
+        unsigned gid = 0;
+        int32_t units = 0;
+        bool known = false;
+    };
+    Char CharOf(uint32_t code) {
+        if (code < chars.size() && chars[code].known) return chars[code];
+        return LoadChar(code);
+    }
+    std::vector<Char> chars;
+
     // The box around a glyph's ink, font units from its origin (y up); looked up once.
     struct Box {
         int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
@@ -106,6 +120,7 @@ private:
     };
     std::vector<Remembered> remembered_;
     void LoadBox(unsigned gid);
+    Char LoadChar(uint32_t code);
     // Second and later codes of glyphs: (glyph << 32 | character) -> code.
     std::unordered_map<uint64_t, uint32_t> other_codes_;
 };

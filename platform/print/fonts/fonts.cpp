@@ -195,6 +195,11 @@ const std::vector<FaceInfo>& ScalableFaces() {
     return faces;
 }
 
+std::recursive_mutex& FaceLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 // Printing asks for its font again on every page; the same request gets the same font, and with
 // it the advances measured so far. The fonts are read-only once made, so they can be shared.
 std::shared_ptr<ScalableFont> ScalableFont::Realize(const LOGFONT& req, int dpi_x, int dpi_y) {
@@ -228,6 +233,7 @@ std::shared_ptr<ScalableFont> ScalableFont::RealizeNew(const LOGFONT& req, int d
     bool italic = req.lfItalic != 0;
     Match m;
     if (!FindFont(family, want_fixed, req.lfWeight, italic, &m)) return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(FaceLock());
     FT_Face face = OpenFace(m.file, m.index);
     if (!face) return nullptr;
 
@@ -316,6 +322,7 @@ double ScalableFont::LookUp(uint32_t code, unsigned* glyph, int32_t* units) cons
         if (cache_.empty()) cache_.resize(kCachedCodes);
         Cached& c = cache_[code];
         if (c.advance < 0) {
+            std::lock_guard<std::recursive_mutex> hold(FaceLock());
             // A control character (a tab drawn as text, a form feed) prints as a blank, as on the
             // text-only printer, rather than as whatever the face shows for a missing character.
             bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
@@ -329,6 +336,7 @@ double ScalableFont::LookUp(uint32_t code, unsigned* glyph, int32_t* units) cons
         if (units) *units = c.units;
         return c.advance;
     }
+    std::lock_guard<std::recursive_mutex> hold(FaceLock());
     unsigned gi = FT_Get_Char_Index(face_, code);
     *glyph = gi;
     FT_Fixed adv = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,12 @@ struct Char {
 };
 std::vector<Char> DecodeText(std::string_view text);
 
-class ScalableFont : public gdi::DeviceFont {
+// Faces are shared by every font made from the same file and FreeType lets one thread at a time
+// use a face: whoever calls into FreeType with a printer font's face holds this. Printing draws
+// its pages on a thread of its own while the program's thread goes on measuring text.
+std::recursive_mutex& FaceLock();
+
+class ScalableFont : public gdi::DeviceFont, public std::enable_shared_from_this<ScalableFont> {
 public:
     // Nearest match for the request at the given resolution; null when no scalable font exists.
     static std::shared_ptr<ScalableFont> Realize(const LOGFONT& request, int dpi_x, int dpi_y);
@@ -49,7 +55,9 @@ public:
     };
     std::vector<Glyph> Layout(std::string_view text) const;
 
-    // Glyph index and advance (device units) of one character.
+    // Glyph index and advance (device units) of one character. The look-ups fill a cache as they
+    // go: they belong to the thread that measures and draws the program's text, the ASCII tables
+    // and metrics below are fixed once the font is made.
     double Advance(uint32_t code, unsigned* glyph) const {
         if (code < cache_.size() && cache_[code].advance >= 0) {
             *glyph = cache_[code].glyph;
@@ -67,6 +75,7 @@ public:
     const std::string& file() const { return file_; }  // the font file and the face's index in it
     int face_index() const { return index_; }
     double em() const { return em_; }          // em height, device units
+    double scale() const { return scale_; }    // device units per font unit
     double xscale() const { return xscale_; }  // horizontal stretch of a width request
     bool underline() const { return tm_.tmUnderlined != 0; }
     bool strikeout() const { return tm_.tmStruckOut != 0; }

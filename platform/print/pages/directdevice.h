@@ -1,12 +1,14 @@
-// The PDF and PostScript drivers' device: drawing calls written straight into the page
-// description by a document writer, with the printer fonts named, embedded or drawn as outlines.
+// The PDF and PostScript drivers' device: drawing calls made into the page description by a
+// document writer, with the printer fonts named, embedded or drawn as outlines.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/print/fonts/docfonts.h"
+#include "platform/print/pages/displaylist.h"
 #include "platform/print/pages/pagedevice.h"
 #include "platform/print/pages/sheetlayout.h"
 
@@ -72,6 +74,11 @@ public:
 std::unique_ptr<DocumentWriter> MakePdfWriter(const PageSettings& settings);
 std::unique_ptr<DocumentWriter> MakePostScriptWriter(const PageSettings& settings);
 
+class PageDrawing;
+
+// The drawing calls are recorded into the page's display list on the program's thread; the page
+// work draws each page from its list into the writer's operators, beside the recording of the
+// next page, while a writing stage of its own puts the page before into the document.
 class DirectDevice : public PageDevice {
 public:
     using MakeWriter = std::unique_ptr<DocumentWriter> (*)(const PageSettings&);
@@ -90,46 +97,25 @@ protected:
     void DiscardOutput() override;
 
 private:
-    // Opens the page and sets the call's clipping; false: nothing to draw.
+    // Whether the call goes on the page (it is marked drawn then) and its clipping recorded.
     bool Begin(const gdi::DrawState& st);
-    void OpenPage();
-    void SetClip(const RECT& clip);
-    void SetColor(COLORREF c);
-    void AppendRect(double left, double top, double width, double height);  // "x y w h re "
-    void FillArea(double left, double top, double width, double height);
-    // A fill in a colour; white on bare paper is left out.
-    void Fill(COLORREF color, double left, double top, double width, double height);
-    // Marks where something other than white went on the page, and asks whether an area is still
-    // bare paper (where a white fill changes nothing and is left out). Marks wait in a list until
-    // a question comes, since most pages never ask one.
-    void MarkInk(double left, double top, double right, double bottom);
-    bool Bare(double left, double top, double right, double bottom);
-    void PlaceInk(double left, double top, double right, double bottom);
     int Code(OutputStream& out) const;
+    // The page drawn last into the document, pushed to the file.
+    int WriteHeld(OutputStream& out);
 
     MakeWriter make_;
+    // Made on the program's thread at the document's start; then the page work's until its end.
     std::unique_ptr<DocumentWriter> writer_;
-    std::string page_;     // the page being drawn
-    std::string writing_;  // the page before it, while the page work writes it
-    bool page_open_ = false;
-    bool clipped_ = false;
-    RECT clip_{0, 0, 0, 0};
-    bool color_known_ = false;
-    COLORREF color_ = 0;
-    std::vector<TextRun::Glyph> glyphs_;
-    // Per band of the page's height, up to two boxes around the ink in it (device units): ink of
-    // the lines above and below a band's edge stays apart.
-    struct Box {
-        double left, top, right, bottom;
-    };
-    struct Band {
-        Box box[2];
-        int used;
-        unsigned page;  // the page the boxes belong to: older ones count as none
-    };
-    std::vector<Band> ink_;
-    unsigned ink_page_ = 0;
-    std::vector<Box> ink_pending_;
+    std::unique_ptr<PageDrawing> drawing_;
+    // A document is open for drawing: cleared as its end is written, beside the program's thread.
+    std::atomic<bool> open_{false};
+    DisplayList recording_;  // the page being drawn, the program's thread's
+    DisplayList drawn_;      // the page before it, while the page work draws it
+    // The page work's: the writing stage, and the page drawn last, written beside the next one's
+    // drawing or at the document's end, with its number (0: none).
+    std::unique_ptr<PageWork> writing_;
+    std::string held_;
+    int held_number_ = 0;
 };
 
 }  // namespace print

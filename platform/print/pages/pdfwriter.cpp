@@ -394,6 +394,7 @@ private:
     }
 
     double Width1000(const DocumentFont& f, unsigned gid) const {
+        std::lock_guard<std::recursive_mutex> hold(FaceLock());
         FT_Fixed adv = 0;
         if (FT_Get_Advance(f.face, gid, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
         return static_cast<double>(adv) * 1000.0 / f.upem;
@@ -427,6 +428,7 @@ private:
     }
 
     std::string Descriptor(const DocumentFont& f, int file_obj, const char* file_key, bool symbolic = true) {
+        std::lock_guard<std::recursive_mutex> hold(FaceLock());
         FT_Face face = f.face;
         double k = 1000.0 / f.upem;
         int flags = symbolic ? 4 : 32;  // symbolic: glyphs are addressed by their own codes
@@ -541,6 +543,7 @@ private:
 
     // The PostScript outlines of an OpenType font (its CFF table), shared by its subfonts.
     int WriteCompactProgram(OutputStream& out, const DocumentFont& f) {
+        std::lock_guard<std::recursive_mutex> hold(FaceLock());
         FT_ULong length = 0;
         const FT_ULong tag = FT_MAKE_TAG('C', 'F', 'F', ' ');
         if (FT_Load_Sfnt_Table(f.face, tag, 0, nullptr, &length) != 0 || length == 0) return 0;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "platform/print/spool/spooldir.h"
@@ -225,6 +226,67 @@ TEST_F(SpoolerTest, SpoolFileLimitGivesOutOfDisk) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << name;
         EXPECT_TRUE(FilesIn(out()).empty()) << name;
+    }
+}
+
+// A page too big for the file size limit among small ones: whichever page end or the document's
+// end hears of it, the report names that page, and the job counts the pages before it as spooled.
+TEST_F(SpoolerTest, PageThatCannotBeSpooledIsTheOneNamed) {
+    struct Case {
+        const char* driver;
+        int big, pages;
+    } cases[] = {{"PDF", 3, 7}, {"PSCRIPT", 3, 7}, {"PDF", 2, 2}, {"PSCRIPT", 4, 4}, {"PDF", 1, 5}};
+    for (const Case& c : cases) {
+        std::string name = std::string(c.driver) + " page " + std::to_string(c.big) + " of " + std::to_string(c.pages);
+        fs::path result = root_ / "result.txt";
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            HDC dc = CreateDC(c.driver, "P", "OUT:", nullptr);
+            kernel::TakeEvents();
+            rlimit lim{48 * 1024, 48 * 1024};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            int failed_at = 0;  // the page end that failed; pages + 1 for the document's end
+            int r = StartDoc(dc, "big.txt");
+            for (int p = 1; r > 0 && p <= c.pages + 1; ++p) {
+                if (p > c.pages) {
+                    r = Esc(dc, ENDDOC);
+                } else {
+                    // Lines that compress badly: a big page is far past the limit in either format.
+                    int lines = p == c.big ? 6000 : 3;
+                    for (int i = 0; i < lines; ++i) {
+                        std::string l = std::to_string(i * 7919 % 100003) + " " + std::to_string(i * 104729 % 99991) + " x" +
+                                        std::to_string(i * i % 9973);
+                        TextOut(dc, (i * 37) % 2000, (i * 53) % 3000, l.c_str(), static_cast<int>(l.size()));
+                    }
+                    r = Esc(dc, NEWFRAME);
+                }
+                if (r <= 0) failed_at = p;
+            }
+            std::string box;
+            int pages = -1;
+            for (auto& e : kernel::TakeEvents()) {
+                if (e.get("type").as_string() == "messagebox" && box.empty()) box = e.get("text").as_string();
+                if (e.get("type").as_string() == "printjob") pages = static_cast<int>(e.get("pages").as_int());
+            }
+            WriteFile(result, std::to_string(r) + "\n" + std::to_string(failed_at) + "\n" + std::to_string(pages) + "\n" + box);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        std::istringstream in(ReadFile(result));
+        int r = 0, failed_at = 0, pages = 0;
+        std::string box;
+        in >> r >> failed_at >> pages;
+        std::getline(in >> std::ws, box);
+        EXPECT_EQ(r, SP_OUTOFDISK) << name;
+        EXPECT_GT(failed_at, c.big) << name;  // heard of at a later page end or at the end
+        EXPECT_EQ(box.rfind("Cannot spool page " + std::to_string(c.big) + " of big.txt: ", 0), 0u) << name << ": " << box;
+        EXPECT_EQ(pages, c.big - 1) << name;
+        EXPECT_TRUE(FilesIn(out()).empty()) << name;
+        EXPECT_TRUE(FilesIn(spool()).empty()) << name;
     }
 }
 

@@ -1,0 +1,72 @@
+// One page of the PDF and PostScript drivers drawn from its display list into the writer's
+// operators: clipping, colours, fills and text runs, and the marks of where ink went.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/print/pages/directdevice.h"
+#include "platform/print/pages/displaylist.h"
+
+namespace print {
+
+// It runs where the page is written (the page work's thread), beside the recording of the next
+// page, and owns what drawing needs: the writer's fonts and text state, the page, the ink.
+class PageDrawing {
+public:
+    PageDrawing(DocumentWriter& writer, int paper_height) : writer_(writer), paper_height_(paper_height) {}
+
+    // The page of `list`, opened and closed, ready for the writer's EndPage.
+    std::string& Draw(const DisplayList& list);
+
+private:
+    void OpenPage();
+    void SetClip(const RECT& clip);
+    void SetColor(COLORREF c);
+    void AppendRect(double left, double top, double width, double height);  // "x y w h re "
+    void FillArea(double left, double top, double width, double height);
+    // A fill in a colour; white on bare paper is left out.
+    void Fill(COLORREF color, double left, double top, double width, double height);
+    void DrawText(const DisplayList::Call& c);
+    void DrawLine(int x1, int y1, int x2, int y2);
+    void Rectangle(const RECT& r);
+    // Marks where something other than white went on the page, and asks whether an area is still
+    // bare paper (where a white fill changes nothing and is left out). Marks wait in a list until
+    // a question comes, since most pages never ask one.
+    void MarkInk(double left, double top, double right, double bottom);
+    bool Bare(double left, double top, double right, double bottom);
+    void PlaceInk(double left, double top, double right, double bottom);
+
+    DocumentWriter& writer_;
+    const int paper_height_;
+    std::string page_;
+    bool clipped_ = false;
+    RECT clip_{0, 0, 0, 0};
+    bool color_known_ = false;
+    COLORREF color_ = 0;
+    std::vector<TextRun::Glyph> glyphs_;
+
+    // The state of the calls read so far.
+    RECT call_clip_{0, 0, 0x7FFF, 0x7FFF};
+    COLORREF text_color_ = RGB(0, 0, 0), bk_color_ = RGB(255, 255, 255);
+    int bk_mode_ = OPAQUE;
+    LOGPEN pen_{PS_SOLID, {1, 0}, RGB(0, 0, 0)};
+    LOGBRUSH brush_{BS_SOLID, RGB(255, 255, 255), 0};
+    const ScalableFont* font_ = nullptr;
+
+    // Per band of the page's height, up to two boxes around the ink in it (device units): ink of
+    // the lines above and below a band's edge stays apart.
+    struct Box {
+        double left, top, right, bottom;
+    };
+    struct Band {
+        Box box[2];
+        int used;
+        unsigned page;  // the page the boxes belong to: older ones count as none
+    };
+    std::vector<Band> ink_;
+    unsigned ink_page_ = 0;
+    std::vector<Box> ink_pending_;
+};
+
+}  // namespace print
