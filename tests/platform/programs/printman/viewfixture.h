@@ -301,8 +301,10 @@ protected:
                     texts.push_back(e.get("text").as_string());
                     pm->Key("enter");
                 }
-            if (!texts.empty())
+            if (!texts.empty()) {
+                pm->WaitIdle();  // what the program does once its box is answered
                 break;
+            }
             usleep(50000);
         }
         return texts;
