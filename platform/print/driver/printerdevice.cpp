@@ -215,7 +215,7 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
     spool_dir_ = dir;
     spool_dir_id_ = IdentityOfFolder(dir);
     deleted_mark_ = spool::JobFile(dir, job_->id, "deleted");
-    folder_watch_.Watch(dir);
+    mark_looked_ = {};
     parts_ = {stream->identity()};
     stream_ = std::move(stream);
     dest_ = dest;
@@ -245,10 +245,14 @@ bool PrinterDevice::NewSpoolPart() {
     return true;
 }
 
-// The Print Manager deletes a job by placing a mark beside its record; the mark is looked up only
-// when names were made in the folder since the last look, which spares most page ends a lookup.
+// The Print Manager deletes a job by placing a mark beside its record, made as a second name of
+// the job's lock file: the lock's link count tells of it without a lookup. In a folder without
+// hard links the mark is a file of its own, looked for every kMarkLookInterval.
 bool PrinterDevice::Deleted() {
-    if (!job_ || !folder_watch_.Changed()) return false;
+    if (!job_) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (!lock_.MaybeMarked() && now - mark_looked_ < kMarkLookInterval) return false;
+    mark_looked_ = now;
     struct stat st;
     return lstat(deleted_mark_.c_str(), &st) == 0;
 }

@@ -17,7 +17,6 @@
 #include "platform/print/spool/background.h"
 #include "platform/print/spool/delivery.h"
 #include "platform/print/spool/fileidentity.h"
-#include "platform/print/spool/folderwatch.h"
 #include "platform/print/spool/spooldir.h"
 
 namespace print {
@@ -136,7 +135,7 @@ private:
     std::string spool_dir_;
     FileIdentity spool_dir_id_;
     std::string deleted_mark_;  // there once the Print Manager deleted the job
-    FolderWatch folder_watch_;  // names made in the spool folder, the mark among them
+    std::chrono::steady_clock::time_point mark_looked_;  // the last lookup of the mark in the folder
     std::vector<FileIdentity> parts_;  // the spool files as made
     std::unique_ptr<OutputStream> stream_;
     std::unique_ptr<PageWork> page_work_;
@@ -152,6 +151,7 @@ private:
     // When a page end last rewrote the job record; none yet in this job when zero.
     std::chrono::steady_clock::time_point record_time_{};
     static constexpr std::chrono::milliseconds kRecordInterval{100};
+    static constexpr std::chrono::milliseconds kMarkLookInterval{200};
 };
 
 // The spooler's own report to the user (a message box "Print Spooler", also on standard error):

@@ -235,6 +235,11 @@ JobLock::~JobLock() {
     if (fd_ >= 0) close(fd_);
 }
 
+bool JobLock::MaybeMarked() const {
+    struct stat st;
+    return fd_ < 0 || fstat(fd_, &st) != 0 || st.st_nlink != 1;
+}
+
 JobLock& JobLock::operator=(JobLock&& o) noexcept {
     if (this != &o) {
         if (fd_ >= 0) close(fd_);
@@ -417,6 +422,11 @@ bool DeleteJob(int id) {
     std::string mark = JobFile(dir, id, "deleted");
     if (Exists(mark)) return false;
     if (Running(*j) && Alive(dir, id)) {
+        // The mark is a second name of the job's lock file, so that the writer holding the lock
+        // sees it at once; a folder without hard links gets a file of its own, which the writer
+        // finds when it looks in the folder.
+        if (link(JobFile(dir, id, "lock").c_str(), mark.c_str()) == 0) return true;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS) return false;
         int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         close(fd);

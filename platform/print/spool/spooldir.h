@@ -47,6 +47,10 @@ public:
     JobLock(JobLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
     JobLock& operator=(JobLock&& o) noexcept;
     bool held() const { return fd_ >= 0; }
+    // Whether the job may have been deleted: the deletion mark is made as a second name of the
+    // lock file, which the lock sees in its link count without a lookup in the folder. True too
+    // when that cannot be told.
+    bool MaybeMarked() const;
 
 private:
     int fd_ = -1;
