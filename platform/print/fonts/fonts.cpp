@@ -297,7 +297,7 @@ std::shared_ptr<ScalableFont> ScalableFont::RealizeNew(const LOGFONT& req, int d
     tm.tmDigitizedAspectX = dpi_x;
     tm.tmDigitizedAspectY = dpi_y;
     for (unsigned ch = 0; ch < 128; ++ch) {
-        f->ascii_advance_[ch] = f->LookUp(ch, &f->ascii_glyph_[ch], &f->ascii_units_[ch]);
+        f->ascii_advance_[ch] = f->Measure(ch, &f->ascii_glyph_[ch], &f->ascii_units_[ch]);
         if (ch >= 0x20 && ch < 0x7F) f->max_ascii_advance_ = std::max(f->max_ascii_advance_, f->ascii_advance_[ch]);
     }
     if (std::all_of(std::begin(f->ascii_units_), std::end(f->ascii_units_), [&](int32_t u) { return u == f->ascii_units_[0]; }))
@@ -316,33 +316,32 @@ std::shared_ptr<ScalableFont> ScalableFont::Default(int dpi_x, int dpi_y) {
     return Realize(lf, dpi_x, dpi_y);
 }
 
-double ScalableFont::LookUp(uint32_t code, unsigned* glyph, int32_t* units) const {
-    constexpr uint32_t kCachedCodes = 0x3000;  // Latin, Greek, Cyrillic, punctuation, symbols
-    if (code < kCachedCodes) {
-        if (cache_.empty()) cache_.resize(kCachedCodes);
-        Cached& c = cache_[code];
-        if (c.advance < 0) {
-            std::lock_guard<std::recursive_mutex> hold(FaceLock());
-            // A control character (a tab drawn as text, a form feed) prints as a blank, as on the
-            // text-only printer, rather than as whatever the face shows for a missing character.
-            bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
-            c.glyph = FT_Get_Char_Index(face_, control ? ' ' : code);
-            FT_Fixed adv = 0;
-            if (FT_Get_Advance(face_, c.glyph, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
-            c.units = static_cast<int32_t>(adv);
-            c.advance = static_cast<double>(adv) * scale_ * xscale_;
-        }
-        *glyph = c.glyph;
-        if (units) *units = c.units;
-        return c.advance;
-    }
+double ScalableFont::Measure(uint32_t code, unsigned* glyph, int32_t* units) const {
     std::lock_guard<std::recursive_mutex> hold(FaceLock());
-    unsigned gi = FT_Get_Char_Index(face_, code);
-    *glyph = gi;
+    // A control character (a tab drawn as text, a form feed) prints as a blank, as on the
+    // text-only printer, rather than as whatever the face shows for a missing character.
+    bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    *glyph = FT_Get_Char_Index(face_, control ? ' ' : code);
     FT_Fixed adv = 0;
-    if (FT_Get_Advance(face_, gi, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
-    if (units) *units = static_cast<int32_t>(adv);
+    if (FT_Get_Advance(face_, *glyph, FT_LOAD_NO_SCALE, &adv) != 0) adv = 0;
+    *units = static_cast<int32_t>(adv);
     return static_cast<double>(adv) * scale_ * xscale_;
+}
+
+double ScalableFont::LookUp(uint32_t code, unsigned* glyph, int32_t* units) const {
+    int32_t u = 0;
+    if (code >= kCachedCodes) {
+        double advance = Measure(code, glyph, &u);
+        if (units) *units = u;
+        return advance;
+    }
+    auto& block = cache_[code >> kBlockBits];
+    if (!block) block = std::make_unique<Cached[]>(size_t{1} << kBlockBits);
+    Cached& c = block[code & ((1u << kBlockBits) - 1)];
+    if (c.advance < 0) c.advance = Measure(code, &c.glyph, &c.units);
+    *glyph = c.glyph;
+    if (units) *units = c.units;
+    return c.advance;
 }
 
 std::vector<ScalableFont::Glyph> ScalableFont::Layout(std::string_view text) const {
@@ -376,7 +375,7 @@ int ScalableFont::TextWidth(std::string_view text) const {
         unsigned gi;
         int32_t u = 0;
         auto code = static_cast<uint32_t>(cp);
-        if (code < cache_.size() && cache_[code].advance >= 0) u = cache_[code].units;
+        if (const Cached* c = CachedFor(code)) u = c->units;
         else LookUp(code, &gi, &u);
         units += u;
         i += len ? len : 1;

@@ -2,6 +2,7 @@
 // stable order), realised through FreeType with metrics in device units, and their enumeration.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -59,9 +60,13 @@ public:
     // go: they belong to the thread that measures and draws the program's text, the ASCII tables
     // and metrics below are fixed once the font is made.
     double Advance(uint32_t code, unsigned* glyph) const {
-        if (code < cache_.size() && cache_[code].advance >= 0) {
-            *glyph = cache_[code].glyph;
-            return cache_[code].advance;
+        if (code < 0x80) {
+            *glyph = ascii_glyph_[code];
+            return ascii_advance_[code];
+        }
+        if (const Cached* c = CachedFor(code)) {
+            *glyph = c->glyph;
+            return c->advance;
         }
         return LookUp(code, glyph);
     }
@@ -87,15 +92,26 @@ public:
 private:
     static std::shared_ptr<ScalableFont> RealizeNew(const LOGFONT& request, int dpi_x, int dpi_y);
     double LookUp(uint32_t code, unsigned* glyph, int32_t* units = nullptr) const;
+    double Measure(uint32_t code, unsigned* glyph, int32_t* units) const;  // from the face, uncached
 
     // Glyph and advance of characters looked up so far (FreeType's look-up dominates printing),
-    // the advance also in font units.
+    // the advance also in font units. The table is made a block at a time as characters of the
+    // block are first met: most fonts realised (dialogs, enumeration) never see one beyond ASCII.
     struct Cached {
         unsigned glyph = 0;
         int32_t units = 0;
         double advance = -1;
     };
-    mutable std::vector<Cached> cache_;
+    static constexpr uint32_t kCachedCodes = 0x3000;  // Latin, Greek, Cyrillic, punctuation, symbols
+    static constexpr uint32_t kBlockBits = 8;
+    const Cached* CachedFor(uint32_t code) const {  // null until looked up
+        if (code >= kCachedCodes) return nullptr;
+        const Cached* block = cache_[code >> kBlockBits].get();
+        if (!block) return nullptr;
+        const Cached& c = block[code & ((1u << kBlockBits) - 1)];
+        return c.advance >= 0 ? &c : nullptr;
+    }
+    mutable std::array<std::unique_ptr<Cached[]>, (kCachedCodes >> kBlockBits)> cache_;
     double ascii_advance_[128] = {};
     // Widths are summed in font units, exactly, and scaled once; when every ASCII character has
     // the same advance (a fixed-pitch face), an ASCII run's width is its length times that.

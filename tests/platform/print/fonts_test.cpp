@@ -133,6 +133,41 @@ TEST_F(FontTest, RequestAttributesShapeTheFont) {
     EXPECT_EQ(Realize(lf).tmPitchAndFamily & 1, 1);
 }
 
+// Characters beyond ASCII are measured from the face when first met and remembered after: the
+// first and later measures agree, whatever block of characters they come from.
+TEST_F(FontTest, WidthsBeyondAsciiAgreeFirstAndLater) {
+    LOGFONT lf{};
+    lf.lfHeight = 200;
+    std::strcpy(lf.lfFaceName, "Liberation Sans");
+    struct Case {
+        const char* one;  // one character, UTF-8
+        int min_width;    // in font heights of 200 device units
+    } cases[] = {
+        {"\xC3\xA9", 80},       // e acute
+        {"\xCE\xA9", 110},      // capital omega
+        {"\xD0\x96", 140},      // capital zhe
+        {"\xE2\x82\xAC", 80},  // euro sign
+        {"\xE2\x80\x94", 150}, // em dash
+    };
+    std::string all;
+    int sum = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.one);
+        int first = Width(lf, c.one);
+        EXPECT_GE(first, c.min_width);
+        EXPECT_EQ(Width(lf, c.one), first);
+        std::string twice = std::string(c.one) + c.one;
+        EXPECT_NEAR(Width(lf, twice.c_str()), 2 * first, 1);
+        all += c.one;
+        sum += first;
+    }
+    int n = static_cast<int>(std::size(cases));
+    EXPECT_NEAR(Width(lf, all.c_str()), sum, n);
+    // Mixed with ASCII, and past the remembered range (a character the face lacks still has a width).
+    std::string mixed = "a" + all + "\xE4\xB8\xAD" + "z";
+    EXPECT_NEAR(Width(lf, mixed.c_str()), Width(lf, "a") + sum + Width(lf, "\xE4\xB8\xAD") + Width(lf, "z"), n + 3);
+}
+
 TEST_F(FontTest, FreshDcHasTenPointCourierOrItsInstalledMonospace) {
     std::string expected = Shell("fc-match -f '%{family[0]}' 'Courier:spacing=mono:scalable=true'");
     EXPECT_EQ(Face(dc_), expected);
