@@ -98,6 +98,28 @@ size_t PlainRun(const unsigned char* s, size_t n) {
     return i;
 }
 
+// Copies the leading run of s that text mode passes through unchanged to out, and returns its
+// length: one pass over a line's bytes, which are mostly such a run.
+size_t CopyPlain(char* out, const unsigned char* s, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(26);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof));
+        if (int mask = _mm_movemask_epi8(hit)) {
+            size_t k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            std::memcpy(out + i, s + i, k);
+            return i + k;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+#endif
+    size_t k = PlainRun(s + i, n - i);
+    std::memcpy(out + i, s + i, k);
+    return i + k;
+}
+
 // Puts the last k bytes a read took back in front of what is still unread. They are the start
 // of a character, so text mode passed them unchanged; they may have come from the block before.
 void HandBack(TEXTFILE* f, const char* bytes, size_t k) {
@@ -146,8 +168,13 @@ LPSTR TextGets(LPSTR buf, int size, TEXTFILE* f) {
         // through the character rules.
         const unsigned char* s = f->buf + f->pos;
         size_t avail = std::min(f->len - f->pos, room - n);
-        size_t plain = f->text ? PlainRun(s, avail) : LineRun(s, avail);
-        std::memcpy(buf + n, s, plain);
+        size_t plain;
+        if (f->text) {
+            plain = CopyPlain(buf + n, s, avail);
+        } else {
+            plain = LineRun(s, avail);
+            std::memcpy(buf + n, s, plain);
+        }
         n += plain;
         f->pos += plain;
         if (plain == avail) continue;
