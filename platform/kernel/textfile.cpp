@@ -98,6 +98,25 @@ size_t PlainRun(const unsigned char* s, size_t n) {
     return i;
 }
 
+// Copies k < 16 bytes with two overlapping moves of the largest size that fits, without a call.
+inline void CopyShort(char* out, const unsigned char* s, size_t k) {
+    if (k >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + k - 8, 8);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + k - 8, &b, 8);
+    } else if (k >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + k - 4, 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + k - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < k; ++i) out[i] = static_cast<char>(s[i]);
+    }
+}
+
 // Copies the leading run of s that text mode passes through unchanged to out, and returns its
 // length: one pass over a line's bytes, which are mostly such a run.
 size_t CopyPlain(char* out, const unsigned char* s, size_t n) {
@@ -109,7 +128,7 @@ size_t CopyPlain(char* out, const unsigned char* s, size_t n) {
         __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof));
         if (int mask = _mm_movemask_epi8(hit)) {
             size_t k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-            std::memcpy(out + i, s + i, k);
+            CopyShort(out + i, s + i, k);
             return i + k;
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
@@ -162,6 +181,19 @@ TEXTFILE* TextOpen(LPCSTR name, LPCSTR mode) {
 LPSTR TextGets(LPSTR buf, int size, TEXTFILE* f) {
     if (!buf || !f || size <= 0) return nullptr;
     size_t n = 0, room = static_cast<size_t>(size - 1);
+    if (f->text && f->pos < f->len) {
+        // Most lines lie whole in the block and end in a plain line feed: copied in one pass.
+        const unsigned char* s = f->buf + f->pos;
+        size_t avail = std::min(f->len - f->pos, room);
+        n = CopyPlain(buf, s, avail);
+        f->pos += n;
+        if (n < avail && s[n] == '\n') {
+            ++f->pos;
+            buf[n] = '\n';
+            buf[n + 1] = 0;
+            return buf;
+        }
+    }
     while (n < room) {
         if (f->pos == f->len && !Fill(f)) break;
         // Bytes that need no translation are copied in one go; the byte that ends the run goes
