@@ -129,9 +129,16 @@ void SetBrush(DrawState& st, HBRUSH brush);
 std::shared_ptr<DeviceFont> RealizeFor(DC& dc, HFONT font);
 
 // ---- Coordinates ----
-POINT LogToDev(const DCState& st, int x, int y);
+// MM_TEXT, every printed line's mode, is answered here; the scaled modes in mapping.cpp.
+POINT ScaledLogToDev(const DCState& st, int x, int y);
+int ScaledLogToDevW(const DCState& st, int w);
+inline POINT LogToDev(const DCState& st, int x, int y) {
+    if (st.map_mode == MM_TEXT) return {x - st.win_org.x + st.vp_org.x, y - st.win_org.y + st.vp_org.y};
+    return ScaledLogToDev(st, x, y);
+}
 POINT DevToLog(const DCState& st, int x, int y);
-int LogToDevW(const DCState& st, int w);  // a width in logical units, as device units
+// A width in logical units, as device units.
+inline int LogToDevW(const DCState& st, int w) { return st.map_mode == MM_TEXT ? w : ScaledLogToDevW(st, w); }
 int LogToDevH(const DCState& st, int h);
 Rect LogRectToDev(const DCState& st, const RECT& rc);
 

@@ -31,7 +31,7 @@ void ApplyMapMode(HDC hdc, DC& dc, int mode) {
 
 }  // namespace
 
-POINT LogToDev(const DCState& st, int x, int y) {
+POINT ScaledLogToDev(const DCState& st, int x, int y) {
     if (st.map_mode == MM_TEXT || st.win_ext.cx == 0 || st.win_ext.cy == 0)
         return {x - st.win_org.x + st.vp_org.x, y - st.win_org.y + st.vp_org.y};
     long long dx = static_cast<long long>(x - st.win_org.x) * st.vp_ext.cx / st.win_ext.cx;
@@ -47,7 +47,7 @@ POINT DevToLog(const DCState& st, int x, int y) {
     return {static_cast<int>(lx) + st.win_org.x, static_cast<int>(ly) + st.win_org.y};
 }
 
-int LogToDevW(const DCState& st, int w) {
+int ScaledLogToDevW(const DCState& st, int w) {
     if (st.map_mode == MM_TEXT || st.win_ext.cx == 0) return w;
     return std::abs(static_cast<int>(static_cast<long long>(w) * st.vp_ext.cx / st.win_ext.cx));
 }

@@ -16,6 +16,7 @@ namespace {
 int CodePoints(std::string_view s) { return static_cast<int>(kernel::CountChars(s)); }
 
 int DevToLogW(const DCState& st, int w) {
+    if (st.map_mode == MM_TEXT) return w;
     int one = LogToDevW(st, 1000);
     return one ? static_cast<int>(static_cast<long long>(w) * 1000 / one) : w;
 }
@@ -91,12 +92,15 @@ int TabStops::Next(int pos, int origin) const {
 
 TabStops MakeStops(DC& dc, int n, const int* tabs) {
     TabStops ts;
-    const TEXTMETRIC* tm = MetricsOf(dc);
-    int avg8 = 8 * (tm ? tm->tmAveCharWidth : 8);
+    // Eight average widths, asked of the font only where no stop is given.
+    auto avg8 = [&dc] {
+        const TEXTMETRIC* tm = MetricsOf(dc);
+        return 8 * (tm ? tm->tmAveCharWidth : 8);
+    };
     if (n <= 0 || !tabs) {
-        ts.every = avg8;
+        ts.every = avg8();
     } else if (n == 1) {
-        ts.every = tabs[0] > 0 ? LogToDevW(dc.st, tabs[0]) : avg8;
+        ts.every = tabs[0] > 0 ? LogToDevW(dc.st, tabs[0]) : avg8();
     } else {
         for (int i = 0; i < n; ++i) ts.stops.push_back(LogToDevW(dc.st, tabs[i]));
     }
@@ -104,14 +108,29 @@ TabStops MakeStops(DC& dc, int n, const int* tabs) {
     return ts;
 }
 
-int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int origin, bool draw,
-               const RECT* clip) {
+namespace {
+
+// TabbedRuns with the stops `given`, or else made from the n stops at `tabs` once a tab is met.
+int Runs(DC& dc, int x, int y, std::string_view s, const TabStops* given, int n, const int* tabs, int origin,
+         bool draw, const RECT* clip) {
     int pos = x;
     const TEXTMETRIC* tm = MetricsOf(dc);
+    draw = draw && tm;
+    size_t tab = s.find('\t');
+    if (tab == std::string_view::npos && !clip) {
+        // A line without tabs, most lines: one run.
+        if (draw && !s.empty()) DrawDeviceRun(dc, StateFor(dc), pos, y, s);
+        return pos + TextWidthOf(dc, s);
+    }
+    TabStops made;
+    if (!given) {
+        made = MakeStops(dc, n, tabs);
+        given = &made;
+    }
+    const TabStops& ts = *given;
     bool opaque = dc.st.bk_mode == OPAQUE;
     // Every run and gap of the line is drawn with the same state, taken once; the runs are cut
     // by `clip` as well.
-    draw = draw && tm;
     static const DrawState kNone{};
     const DrawState& base = draw ? StateFor(dc) : kNone;
     std::optional<DrawState> clipped;
@@ -119,7 +138,7 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
     const DrawState& run_state = clipped ? *clipped : base;
     size_t start = 0;
     while (start <= s.size()) {
-        size_t tab = s.find('\t', start);
+        if (start > 0) tab = s.find('\t', start);
         std::string_view run = s.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
         if (draw && !run.empty()) DrawDeviceRun(dc, run_state, pos, y, run);
         pos += TextWidthOf(dc, run);
@@ -134,6 +153,13 @@ int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int
         start = tab + 1;
     }
     return pos;
+}
+
+}  // namespace
+
+int TabbedRuns(DC& dc, int x, int y, std::string_view s, const TabStops& ts, int origin, bool draw,
+               const RECT* clip) {
+    return Runs(dc, x, y, s, &ts, 0, nullptr, origin, draw, clip);
 }
 
 namespace {
@@ -221,7 +247,7 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR s, int count, int nTabs, const 
         if ((dc->st.align & TA_BASELINE) == TA_BASELINE) p.y -= tm->tmAscent;
         else if (dc->st.align & TA_BOTTOM) p.y -= tm->tmHeight;
     }
-    int end = TabbedRuns(*dc, p.x, p.y, Span(s, count), MakeStops(*dc, nTabs, tabs), o.x, true, nullptr);
+    int end = Runs(*dc, p.x, p.y, Span(s, count), nullptr, nTabs, tabs, o.x, true, nullptr);
     int h = tm ? tm->tmHeight : 0;
     return MAKELONG(DevToLogW(dc->st, end - p.x), h);
 }
@@ -230,7 +256,7 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCSTR s, int count, int nTabs, const int* ta
     DC* dc = LookupDC(hdc);
     if (!dc || !s || count < 0) return 0;
     const TEXTMETRIC* tm = MetricsOf(*dc);
-    int end = TabbedRuns(*dc, 0, 0, Span(s, count), MakeStops(*dc, nTabs, tabs), 0, false, nullptr);
+    int end = Runs(*dc, 0, 0, Span(s, count), nullptr, nTabs, tabs, 0, false, nullptr);
     return static_cast<DWORD>(MAKELONG(DevToLogW(dc->st, end), tm ? tm->tmHeight : 0));
 }
 

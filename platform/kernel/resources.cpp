@@ -39,9 +39,28 @@ const ost_resource_entry* FindEntry(HINSTANCE inst, LPCSTR type, LPCSTR name) {
     if (!type || !name) return nullptr;
     const ost_resource_directory* t = ModuleResources(inst == MainInstance() ? 0 : inst);
     if (!t) return nullptr;
+    // The last resource found by number, kept per thread: a program asks for the same string at
+    // every page, and the table is searched from its start. Tables are read-only, and the entry
+    // is checked again against the table it was found in.
+    struct Last {
+        const ost_resource_directory* table = nullptr;
+        const ost_resource_entry* entries = nullptr;
+        uintptr_t type = 0, name = 0;
+        const ost_resource_entry* entry = nullptr;
+    };
+    thread_local Last last;
+    bool by_number = IS_INTRESOURCE(type) && IS_INTRESOURCE(name);
+    auto type_id = reinterpret_cast<uintptr_t>(type), name_id = reinterpret_cast<uintptr_t>(name);
+    if (by_number && last.table == t && last.entries == t->entries && last.type == type_id && last.name == name_id &&
+        last.entry >= t->entries && last.entry < t->entries + t->count && Matches(last.entry->type_name, last.entry->type_id, type) &&
+        Matches(last.entry->name, last.entry->id, name))
+        return last.entry;
     for (unsigned i = 0; i < t->count; ++i) {
         const auto& e = t->entries[i];
-        if (Matches(e.type_name, e.type_id, type) && Matches(e.name, e.id, name)) return &e;
+        if (Matches(e.type_name, e.type_id, type) && Matches(e.name, e.id, name)) {
+            if (by_number) last = Last{t, t->entries, type_id, name_id, &e};
+            return &e;
+        }
     }
     return nullptr;
 }

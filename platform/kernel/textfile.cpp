@@ -98,6 +98,47 @@ size_t PlainRun(const unsigned char* s, size_t n) {
     return i;
 }
 
+// Copies k < 16 bytes with two overlapping moves of the largest size that fits, without a call.
+inline void CopyShort(char* out, const unsigned char* s, size_t k) {
+    if (k >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + k - 8, 8);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + k - 8, &b, 8);
+    } else if (k >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + k - 4, 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + k - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < k; ++i) out[i] = static_cast<char>(s[i]);
+    }
+}
+
+// Copies the leading run of s that text mode passes through unchanged to out, and returns its
+// length: one pass over a line's bytes, which are mostly such a run.
+size_t CopyPlain(char* out, const unsigned char* s, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(26);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof));
+        if (int mask = _mm_movemask_epi8(hit)) {
+            size_t k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            CopyShort(out + i, s + i, k);
+            return i + k;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+#endif
+    size_t k = PlainRun(s + i, n - i);
+    std::memcpy(out + i, s + i, k);
+    return i + k;
+}
+
 // Puts the last k bytes a read took back in front of what is still unread. They are the start
 // of a character, so text mode passed them unchanged; they may have come from the block before.
 void HandBack(TEXTFILE* f, const char* bytes, size_t k) {
@@ -140,14 +181,32 @@ TEXTFILE* TextOpen(LPCSTR name, LPCSTR mode) {
 LPSTR TextGets(LPSTR buf, int size, TEXTFILE* f) {
     if (!buf || !f || size <= 0) return nullptr;
     size_t n = 0, room = static_cast<size_t>(size - 1);
+    if (f->text && f->pos < f->len) {
+        // Most lines lie whole in the block and end in a plain line feed: copied in one pass.
+        const unsigned char* s = f->buf + f->pos;
+        size_t avail = std::min(f->len - f->pos, room);
+        n = CopyPlain(buf, s, avail);
+        f->pos += n;
+        if (n < avail && s[n] == '\n') {
+            ++f->pos;
+            buf[n] = '\n';
+            buf[n + 1] = 0;
+            return buf;
+        }
+    }
     while (n < room) {
         if (f->pos == f->len && !Fill(f)) break;
         // Bytes that need no translation are copied in one go; the byte that ends the run goes
         // through the character rules.
         const unsigned char* s = f->buf + f->pos;
         size_t avail = std::min(f->len - f->pos, room - n);
-        size_t plain = f->text ? PlainRun(s, avail) : LineRun(s, avail);
-        std::memcpy(buf + n, s, plain);
+        size_t plain;
+        if (f->text) {
+            plain = CopyPlain(buf + n, s, avail);
+        } else {
+            plain = LineRun(s, avail);
+            std::memcpy(buf + n, s, plain);
+        }
         n += plain;
         f->pos += plain;
         if (plain == avail) continue;

@@ -360,6 +360,7 @@ int ScalableFont::TextWidth(std::string_view text) const {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
     int64_t units = 0;
+    int utf8 = -1;  // the code page, asked for at the first character of 0x80 or more
     for (size_t i = 0; i < n;) {
         // Bytes below 0x80 are the same characters in every code page.
         size_t ascii = kernel::AsciiPrefix(s + i, n - i);
@@ -370,15 +371,26 @@ int ScalableFont::TextWidth(std::string_view text) const {
         }
         i += ascii;
         if (i == n) break;
-        size_t len = 1;
-        char32_t cp = kernel::DecodeChar(text.substr(i), &len);
-        unsigned gi;
-        int32_t u = 0;
-        auto code = static_cast<uint32_t>(cp);
-        if (const Cached* c = CachedFor(code)) u = c->units;
-        else LookUp(code, &gi, &u);
-        units += u;
-        i += len ? len : 1;
+        // Characters of two bytes (Latin letters, mostly) come in a row: they are decoded here
+        // without a call while the code page is UTF-8.
+        if (utf8 < 0) utf8 = kernel::AnsiCodePage() == kernel::CodePage::Utf8;
+        do {
+            size_t len = 1;
+            uint32_t code;
+            unsigned c0 = s[i];
+            if (utf8 && c0 >= 0xC2 && c0 <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+                code = ((c0 & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+                len = 2;
+            } else {
+                code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
+            }
+            unsigned gi;
+            int32_t u = 0;
+            if (const Cached* c = CachedFor(code)) u = c->units;
+            else LookUp(code, &gi, &u);
+            units += u;
+            i += len ? len : 1;
+        } while (i < n && s[i] >= 0x80);
     }
     return RoundedWidth(static_cast<double>(units) * scale_ * xscale_);
 }

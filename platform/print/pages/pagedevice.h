@@ -13,6 +13,11 @@ public:
     PageDevice(DriverInfo info, std::string device, std::string port, PageSettings settings);
 
     int GetCaps(int index) override;
+    // The printable area, HORZRES by VERTRES: asked for by every drawing call.
+    gdi::Rect Area() override {
+        int w = paper_.x - 2 * margin_, h = paper_.y - 2 * margin_;
+        return w > 0 && h > 0 ? gdi::Rect{0, 0, w, h} : gdi::Rect{0, 0, 0x7FFF, 0x7FFF};
+    }
     std::shared_ptr<gdi::DeviceFont> RealizeFont(const LOGFONT& request) override;
     std::shared_ptr<gdi::DeviceFont> DefaultFont() override;
     int EnumFonts(const char* face, FONTENUMPROC proc, LPARAM data) override;

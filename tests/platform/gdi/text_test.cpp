@@ -257,6 +257,72 @@ TEST(Text, TabStopsFromTheOrigin) {
     (void)a;
 }
 
+TEST(Text, TabbedLinesDrawAndMeasureAsTheirRunsInEveryMapMode) {
+    // A line drawn by TabbedTextOut against the same runs drawn by TextOut where the stops put
+    // them: the same pixels, and the extent of the line's runs and gaps. Long lines, characters of
+    // two and three bytes, and map modes that move and scale (where a scaled stop may round to
+    // another pixel than the run's own position, only lines without tabs are compared by pixel).
+    std::string words = "0123456789 The quick brown fox, Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln \xE2\x80\x94 42 \xE2\x82\xAC. ";
+    std::string longline;
+    while (longline.size() < 500) longline += words;
+    struct Mode {
+        int map_mode;
+        POINT win_org, vp_org;
+        int y, stop, slack;  // slack: the extent's rounding, in logical units
+    } modes[] = {
+        {MM_TEXT, {0, 0}, {5, 3}, 4, 120, 0},
+        {MM_TEXT, {10, -2}, {0, 0}, 4, 120, 0},
+        {MM_LOMETRIC, {0, 0}, {0, 0}, -10, 300, 6},
+        {MM_TWIPS, {0, 0}, {0, 0}, -60, 1800, 30},
+    };
+    struct Line {
+        std::string head, tail;  // tail: after one tab, none for a line without one
+        bool tab;
+    } lines[] = {{"Plain", "", false}, {longline, "", false}, {"ab", "cd", true},
+                 {"Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC 42", true}, {"", "x", true}};
+    for (const Mode& m : modes) {
+        for (const Line& l : lines) {
+            SCOPED_TRACE(testing::Message() << "mode " << m.map_mode << " org " << m.win_org.x << " line " << l.head.substr(0, 10));
+            Canvas tabbed(700, 40), runs(700, 40);
+            for (Canvas* c : {&tabbed, &runs}) {
+                SetBkMode(c->dc, TRANSPARENT);
+                SetMapMode(c->dc, m.map_mode);
+                SetWindowOrg(c->dc, m.win_org.x, m.win_org.y);
+                SetViewportOrg(c->dc, m.vp_org.x, m.vp_org.y);
+            }
+            const int x = 12;
+            std::string text = l.tab ? l.head + "\t" + l.tail : l.head;
+            LONG r = TabbedTextOut(tabbed.dc, x, m.y, text.data(), static_cast<int>(text.size()), 1, &m.stop, x);
+            int head = LOWORD(GetTextExtent(runs.dc, l.head.data(), static_cast<int>(l.head.size())));
+            TextOut(runs.dc, x, m.y, l.head.data(), static_cast<int>(l.head.size()));
+            int want = head;
+            if (l.tab) {
+                int at = head < m.stop ? m.stop : 2 * m.stop;
+                TextOut(runs.dc, x + at, m.y, l.tail.data(), static_cast<int>(l.tail.size()));
+                want = at + LOWORD(GetTextExtent(runs.dc, l.tail.data(), static_cast<int>(l.tail.size())));
+            }
+            EXPECT_NEAR(LOWORD(r), want, m.slack);
+            EXPECT_EQ(LOWORD(GetTabbedTextExtent(runs.dc, text.data(), static_cast<int>(text.size()), 1, &m.stop)), LOWORD(r));
+            EXPECT_EQ(GetCurrentPosition(tabbed.dc), 0u);
+            EXPECT_GT(InkOf(tabbed, 0).count, 0);
+            if (m.map_mode == MM_TEXT) {
+                // Where the ink begins: the first run's cell, moved by both origins.
+                Ink ink = InkOf(tabbed, 0);
+                int left = (l.head.empty() ? x + m.stop : x) - m.win_org.x + m.vp_org.x, top = m.y - m.win_org.y + m.vp_org.y;
+                EXPECT_GE(ink.left, left);
+                EXPECT_LE(ink.left, left + 3);
+                EXPECT_GE(ink.top, top);
+                EXPECT_LE(ink.top, top + 6);
+            }
+            if (l.tab && m.map_mode != MM_TEXT) continue;
+            int differ = 0;
+            for (int py = 0; py < 40; ++py)
+                for (int px = 0; px < 700; ++px) differ += tabbed.at(px, py) != runs.at(px, py);
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
 TEST(DrawText, LayoutFlags) {
     Canvas c(120, 60);
     SetBkMode(c.dc, TRANSPARENT);

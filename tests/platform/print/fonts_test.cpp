@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/kernel/codepage.h"
 #include "tests/platform/print/printtest.h"
 
 namespace printtest {
@@ -166,6 +167,35 @@ TEST_F(FontTest, WidthsBeyondAsciiAgreeFirstAndLater) {
     // Mixed with ASCII, and past the remembered range (a character the face lacks still has a width).
     std::string mixed = "a" + all + "\xE4\xB8\xAD" + "z";
     EXPECT_NEAR(Width(lf, mixed.c_str()), Width(lf, "a") + sum + Width(lf, "\xE4\xB8\xAD") + Width(lf, "z"), n + 3);
+}
+
+TEST_F(FontTest, BytesThatStartNoCharacterMeasureAsSingleByteCharacters) {
+    // A byte that starts no valid sequence is its Windows-1252 character: each text is measured
+    // as the valid text of the same characters.
+    LOGFONT lf{};
+    lf.lfHeight = 200;
+    std::strcpy(lf.lfFaceName, "Liberation Sans");
+    struct Case {
+        const char* bytes;
+        const char* same;
+    } cases[] = {
+        {"\xC3", "\xC3\x83"},                      // a lead byte at the end
+        {"\xC3" "a", "\xC3\x83" "a"},                // followed by ASCII
+        {"\xC3\xC3\xA9", "\xC3\x83\xC3\xA9"},        // followed by a character of its own
+        {"\xC2\xA9\xC0\x80", "\xC2\xA9\xC3\x80\xE2\x82\xAC"},  // C0 never leads
+        {"\xDF\xDF", "\xC3\x9F\xC3\x9F"},            // a row of them
+        {"x\xE2\x82", "x\xC3\xA2\xE2\x80\x9A"},      // three bytes cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.same);
+        EXPECT_EQ(Width(lf, c.bytes), Width(lf, c.same));
+    }
+    // In Windows-1252 every byte is a character, lead bytes of UTF-8 too.
+    int as_utf8 = Width(lf, "\xC3\x83\xC2\xA9 \xC3\x9F");
+    kernel::SetAnsiCodePage(kernel::CodePage::Windows1252);
+    int as_1252 = Width(lf, "\xC3\xA9 \xDF");
+    kernel::SetAnsiCodePage(kernel::CodePage::Utf8);
+    EXPECT_EQ(as_1252, as_utf8);
 }
 
 TEST_F(FontTest, FreshDcHasTenPointCourierOrItsInstalledMonospace) {
