@@ -311,6 +311,7 @@ PreparedRecord& PreparedRecord::operator=(PreparedRecord&& o) noexcept {
         Drop();
         path_ = std::move(o.path_);
         fd_ = o.fd_;
+        synced_ = o.synced_;
         o.path_.clear();
         o.fd_ = -1;
     }
@@ -335,6 +336,8 @@ bool PreparedRecord::Place() {
         errno = ENOENT;
         return false;
     }
+    if (!synced_ && fsync(fd_) != 0) return false;
+    synced_ = true;
     if (rename((path_ + ".tmp").c_str(), path_.c_str()) != 0) return false;
     close(fd_);
     fd_ = -1;
@@ -342,7 +345,7 @@ bool PreparedRecord::Place() {
     return true;
 }
 
-PreparedRecord PrepareJobRecord(const JobRecord& job) {
+PreparedRecord PrepareJobRecord(const JobRecord& job, bool sync) {
     PreparedRecord r;
     std::string dir = spool::Folder();
     if (dir.empty()) {
@@ -350,7 +353,10 @@ PreparedRecord PrepareJobRecord(const JobRecord& job) {
         return r;
     }
     std::string path = JobFile(dir, job.id, "job");
-    if (WriteTemp(path + ".tmp", RecordText(job), true, &r.fd_)) r.path_ = path;
+    if (WriteTemp(path + ".tmp", RecordText(job), sync, &r.fd_)) {
+        r.path_ = path;
+        r.synced_ = sync;
+    }
     return r;
 }
 
