@@ -418,8 +418,8 @@ int PrinterDevice::EndDoc(HDC hdc) {
     // Fonts, a head or further copies can take a while: beside, as a page's writing is.
     OutputStream* out = stream_.get();
     ending_document_ = true;
-    // The record saying the job is being delivered is written while the data is finished, so that
-    // the data's sync brings it to the disk too, and goes in place once the data is whole.
+    // The record saying the job is being delivered goes to the disk while the data does, and in
+    // place once the data is whole.
     PreparedRecord delivering;
     code = RunOnPageWork(
         hdc, "Cannot spool the end of " + job_->document + ", so nothing of it was printed",
@@ -431,7 +431,7 @@ int PrinterDevice::EndDoc(HDC hdc) {
         [&] {
             JobRecord next = *job_;
             next.state = "delivering";
-            if (SpoolFolderKept()) delivering = PrepareJobRecord(next, false);
+            if (SpoolFolderKept()) delivering = PrepareJobRecord(next);
         });
     ending_document_ = false;
     if (code < 0) return code;
@@ -466,11 +466,10 @@ int PrinterDevice::DeliverSpooled(HDC hdc) {
     out.sides = Duplex() == DMDUP_VERTICAL     ? "two-sided-long-edge"
                 : Duplex() == DMDUP_HORIZONTAL ? "two-sided-short-edge"
                                                : "one-sided";
-    // The record saying where the document went is written before the folder is synced, which
-    // brings it to the disk too.
+    // The record saying where the document went is synced while the folder is.
     auto ahead = std::make_shared<PreparedRecord>();
     out.placed = [job = *job_, ahead, stamped = Stamped(dest_)](const std::string& where) {
-        *ahead = PrepareJobRecord(DeliveredRecord(job, where, stamped), false);
+        *ahead = PrepareJobRecord(DeliveredRecord(job, where, stamped));
     };
     // A slow folder or a silent server keeps the delivery waiting: the abort procedure runs
     // meanwhile, and Abort or a deletion in the Print Manager ends the job at once.

@@ -19,8 +19,8 @@ struct Output {
     int copies = 1;
     std::string sides = "one-sided";  // for CUPS: one-sided, two-sided-long-edge, two-sided-short-edge
     // For a folder: called beside, once every part has its final name and before the folder is
-    // synced, with the names as DeliveryResult::where gives them (what it writes goes to the disk
-    // in the folder's wait); not once the delivery is cancelled.
+    // synced, with the names as DeliveryResult::where gives them (work that syncs meanwhile shares
+    // the folder's wait); not once the delivery is cancelled.
     std::function<void(const std::string& where)> placed;
 };
 

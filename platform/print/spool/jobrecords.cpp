@@ -311,7 +311,6 @@ PreparedRecord& PreparedRecord::operator=(PreparedRecord&& o) noexcept {
         Drop();
         path_ = std::move(o.path_);
         fd_ = o.fd_;
-        synced_ = o.synced_;
         o.path_.clear();
         o.fd_ = -1;
     }
@@ -336,8 +335,6 @@ bool PreparedRecord::Place() {
         errno = ENOENT;
         return false;
     }
-    if (!synced_ && fsync(fd_) != 0) return false;
-    synced_ = true;
     if (rename((path_ + ".tmp").c_str(), path_.c_str()) != 0) return false;
     close(fd_);
     fd_ = -1;
@@ -345,7 +342,7 @@ bool PreparedRecord::Place() {
     return true;
 }
 
-PreparedRecord PrepareJobRecord(const JobRecord& job, bool sync) {
+PreparedRecord PrepareJobRecord(const JobRecord& job) {
     PreparedRecord r;
     std::string dir = spool::Folder();
     if (dir.empty()) {
@@ -353,10 +350,7 @@ PreparedRecord PrepareJobRecord(const JobRecord& job, bool sync) {
         return r;
     }
     std::string path = JobFile(dir, job.id, "job");
-    if (WriteTemp(path + ".tmp", RecordText(job), sync, &r.fd_)) {
-        r.path_ = path;
-        r.synced_ = sync;
-    }
+    if (WriteTemp(path + ".tmp", RecordText(job), true, &r.fd_)) r.path_ = path;
     return r;
 }
 

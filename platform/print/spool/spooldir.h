@@ -67,33 +67,26 @@ std::optional<JobClaim> ClaimJob(std::string* why = nullptr);
 // Atomic replace of the job's running record (written in full, flushed to disk, then renamed
 // into place); false and errno set on failure.
 bool WriteJobRecord(const JobRecord& job);
-// A job's record written in full under its temporary name, put in place later: its sync can go
-// on while other work does. Dropped unless placed.
+// A job's record written in full and flushed to disk under its temporary name, put in place
+// later: its sync can go on while other work does. Dropped unless placed.
 class PreparedRecord {
 public:
     PreparedRecord() = default;
     ~PreparedRecord();
-    PreparedRecord(PreparedRecord&& o) noexcept : path_(std::move(o.path_)), fd_(o.fd_), synced_(o.synced_) {
-        o.fd_ = -1;
-    }
+    PreparedRecord(PreparedRecord&& o) noexcept : path_(std::move(o.path_)), fd_(o.fd_) { o.fd_ = -1; }
     PreparedRecord& operator=(PreparedRecord&& o) noexcept;
-    // Renames it over the job's record, as WriteJobRecord would have, once it is on disk (synced
-    // first when it was prepared unsynced); false with errno set when it was never made, its
-    // temporary name no longer holds it, or the sync failed.
+    // Renames it over the job's record, as WriteJobRecord would have; false with errno set when it
+    // was never made or its temporary name no longer holds it.
     bool Place();
 
 private:
-    friend PreparedRecord PrepareJobRecord(const JobRecord& job, bool sync);
+    friend PreparedRecord PrepareJobRecord(const JobRecord& job);
     bool StillOurs() const;
     void Drop();
     std::string path_;  // the record's own name
     int fd_ = -1;       // the temporary file, open until it is placed or dropped
-    bool synced_ = false;
 };
-// Synced at once, or with `sync` false at Place: written before a sync that other work starts
-// (the document's, a folder's), a file system that commits its changes together brings it to the
-// disk in the same wait, and the sync at Place finds little left to do.
-PreparedRecord PrepareJobRecord(const JobRecord& job, bool sync = true);
+PreparedRecord PrepareJobRecord(const JobRecord& job);
 // The first record of a job just claimed, put in place of the claim's empty one as
 // WriteJobRecord does, but left for the job's next record to bring to the disk.
 bool WriteFirstJobRecord(const JobRecord& job);

@@ -263,21 +263,6 @@ TEST_F(SpoolSafety, PreparedRecordIsPlacedWholeOrLeavesNothing) {
     }
     EXPECT_EQ(ReadFile(tmp), "another's");
     EXPECT_EQ(state(), "delivering");
-
-    // written now and synced when placed: the same, whole once placed and nothing left if not
-    ASSERT_TRUE(fs::remove(tmp));
-    j.state = "delivered";
-    { print::PreparedRecord r = print::PrepareJobRecord(j, false); }
-    EXPECT_FALSE(fs::exists(tmp));
-    EXPECT_EQ(state(), "delivering");
-    {
-        print::PreparedRecord r;
-        r = print::PrepareJobRecord(j, false);
-        EXPECT_EQ(state(), "delivering");
-        ASSERT_TRUE(r.Place());
-        EXPECT_EQ(state(), "delivered");
-    }
-    EXPECT_FALSE(fs::exists(tmp));
     print::RemoveJob(j.id);
     EXPECT_TRUE(FilesIn(spool()).empty());
 }
