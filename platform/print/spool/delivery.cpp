@@ -200,8 +200,9 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
-// Syncs the folder while `meanwhile` runs: two syncs asked for at once share the file system's
-// wait for its journal, where one after the other each waits in full.
+// Syncs the folder while `meanwhile` runs (which syncs the job's record): two syncs asked for at
+// once can share the file system's wait for its journal, where one after the other each waits in
+// full.
 void SyncFolderWhile(const std::string& folder, const std::function<void()>& meanwhile) {
     std::jthread sync;
     try {
