@@ -170,23 +170,33 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
         dest.kind = Destination::Kind::File;
         dest.path = kernel::ExpandUserPath(*file);
     }
-    // A folder or a server may keep the check waiting: the abort procedure runs meanwhile.
+    // A folder or a server may keep the check waiting: the abort procedure runs meanwhile. The
+    // job is claimed in the spool folder while the check gets going, and given up again when the
+    // destination cannot take it.
     auto why = std::make_shared<std::string>();
     auto usable = std::make_shared<bool>(false);
     bool finished = false;
-    int stop = WaitFor(hdc, [dest, why, usable](CancelFlag& c) { *usable = DestinationUsable(dest, why.get(), &c); },
-                       &finished);
+    std::string folder_why, dir;
+    std::optional<JobClaim> claim;
+    int claim_err = 0;
+    int stop = WaitFor(
+        hdc, [dest, why, usable](CancelFlag& c) { *usable = DestinationUsable(dest, why.get(), &c); }, &finished,
+        [&] {
+            dir = SpoolDirectory(&folder_why);
+            if (!dir.empty()) claim = ClaimJob(&folder_why);
+            claim_err = dir.empty() ? 0 : errno;
+        });
+    if (claim && (stop || !*usable)) {
+        RemoveJob(claim->id);
+        claim.reset();
+    }
     if (stop) return stop;
     if (!*usable) {
         ReportSpoolerProblem(cannot + ": " + *why + ". " + AdviceFor(dest, port_));
         return SP_ERROR;
     }
-
-    std::string folder_why;
-    std::string dir = SpoolDirectory(&folder_why);
-    std::optional<JobClaim> claim = dir.empty() ? std::nullopt : ClaimJob(&folder_why);
     if (!claim) {
-        int err = dir.empty() ? 0 : errno;
+        int err = claim_err;
         int code = dir.empty() ? SP_ERROR : SpoolCodeForErrno(err);
         if (code == SP_OUTOFDISK) folder_why = SpoolTrouble(dir, err);
         ReportSpoolerProblem(cannot + ": " + folder_why + ". " + SpoolAdvice(dir, err));
@@ -399,10 +409,13 @@ bool PrinterDevice::KeepGoing(HDC hdc, int* stop) {
     return *stop == 0;
 }
 
-int PrinterDevice::WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished) {
+int PrinterDevice::WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished,
+                           const std::function<void()>& meanwhile) {
+    Beside beside(std::move(work));
+    if (meanwhile) meanwhile();
     int stop = 0;
     waiting_ = true;
-    *finished = RunBeside(std::move(work), [&] { return KeepGoing(hdc, &stop); });
+    *finished = beside.Wait([&] { return KeepGoing(hdc, &stop); });
     waiting_ = false;
     return stop;
 }

@@ -114,8 +114,10 @@ private:
     int DeliverSpooled(HDC hdc);
     // Runs slow work beside while the abort procedure keeps being called: 0 when nobody asked to
     // stop, else SP_APPABORT (the abort procedure) or SP_USERABORT (deleted in the Print Manager).
-    // *finished tells whether the work ran to its end.
-    int WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished);
+    // *finished tells whether the work ran to its end. `meanwhile` runs on this thread once the
+    // work has started, before the wait.
+    int WaitFor(HDC hdc, std::function<void(CancelFlag&)> work, bool* finished,
+                const std::function<void()>& meanwhile = nullptr);
     // The spool folder of the job is still there and still the same folder.
     bool SpoolFolderKept() const;
     // The job was deleted in the Print Manager.

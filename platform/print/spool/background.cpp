@@ -14,52 +14,63 @@ namespace {
 // pressed Abort sees the job end at once, whatever the work is stuck in.
 constexpr std::chrono::milliseconds kStopGrace{600};
 
-struct Shared {
+}  // namespace
+
+struct BesideState {
     std::mutex lock;
     std::condition_variable ended;
     bool done = false;
     CancelFlag flag;
 };
 
-}  // namespace
-
 void CancelFlag::Cancel() {
     cancelled_.store(true, std::memory_order_release);
     std::atomic_ref<int>(raw_).store(1);
 }
 
-bool RunBeside(std::function<void(CancelFlag&)> work, const std::function<bool()>& keep_going) {
-    auto shared = std::make_shared<Shared>();
-    auto run = [shared, work = std::move(work)] {
-        work(shared->flag);
-        std::lock_guard<std::mutex> hold(shared->lock);
-        shared->done = true;
-        shared->ended.notify_all();
+Beside::Beside(std::function<void(CancelFlag&)> work) : state_(std::make_shared<BesideState>()) {
+    auto run = [state = state_, work = std::move(work)] {
+        work(state->flag);
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->done = true;
+        state->ended.notify_all();
     };
-    std::thread worker;
     try {
-        worker = std::thread(run);
+        worker_ = std::thread(run);
     } catch (const std::system_error&) {
         run();  // no thread to be had: the work runs here, as it did before there were threads
-        return true;
     }
-    std::unique_lock<std::mutex> hold(shared->lock);
-    while (!shared->ended.wait_for(hold, kServiceInterval, [&] { return shared->done; })) {
+}
+
+Beside::~Beside() {
+    if (waited_) return;
+    state_->flag.Cancel();
+    Wait([] { return false; });
+}
+
+bool Beside::Wait(const std::function<bool()>& keep_going) {
+    waited_ = true;
+    std::unique_lock<std::mutex> hold(state_->lock);
+    while (!state_->ended.wait_for(hold, kServiceInterval, [&] { return state_->done; })) {
         hold.unlock();
         bool go_on = keep_going();
         hold.lock();
         if (!go_on) {
-            shared->flag.Cancel();
-            if (!shared->ended.wait_for(hold, kStopGrace, [&] { return shared->done; })) {
+            state_->flag.Cancel();
+            if (!state_->ended.wait_for(hold, kStopGrace, [&] { return state_->done; })) {
                 hold.unlock();
-                worker.detach();
+                worker_.detach();
                 return false;
             }
         }
     }
     hold.unlock();
-    worker.join();
+    if (worker_.joinable()) worker_.join();
     return true;
+}
+
+bool RunBeside(std::function<void(CancelFlag&)> work, const std::function<bool()>& keep_going) {
+    return Beside(std::move(work)).Wait(keep_going);
 }
 
 }  // namespace print

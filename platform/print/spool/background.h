@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 
 namespace print {
 
@@ -25,10 +27,30 @@ private:
 // How often the waiting thread looks up while the work runs.
 constexpr std::chrono::milliseconds kServiceInterval{50};
 
-// Runs `work` on a thread of its own. Every kServiceInterval until it ends, the calling thread
-// calls `keep_going`; when that returns false, the work is cancelled and given a moment to stop.
-// True when the work ran to its end (cancelled or not); false when it was left to finish on its
-// own: `work` must then hold everything it uses itself (it may outlive the call).
+struct BesideState;
+
+// Work started on a thread of its own (or run at once where no thread is to be had), waited for
+// later: what the caller does in between runs beside it.
+class Beside {
+public:
+    explicit Beside(std::function<void(CancelFlag&)> work);
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+    // Work never waited for is cancelled and given a moment to stop.
+    ~Beside();
+    // Every kServiceInterval until the work ends, calls `keep_going`; when that returns false,
+    // the work is cancelled and given a moment to stop. True when the work ran to its end
+    // (cancelled or not); false when it was left to finish on its own: the work must then hold
+    // everything it uses itself (it may outlive the call).
+    bool Wait(const std::function<bool()>& keep_going);
+
+private:
+    std::shared_ptr<BesideState> state_;
+    std::thread worker_;
+    bool waited_ = false;
+};
+
+// Runs `work` beside and waits for it at once, as Beside::Wait does.
 bool RunBeside(std::function<void(CancelFlag&)> work, const std::function<bool()>& keep_going);
 
 }  // namespace print

@@ -13,7 +13,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "platform/print/spool/background.h"
 
@@ -197,6 +200,19 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
+// Syncs the folder while `meanwhile` runs (which syncs the job's record): two syncs asked for at
+// once can share the file system's wait for its journal, where one after the other each waits in
+// full.
+void SyncFolderWhile(const std::string& folder, const std::function<void()>& meanwhile) {
+    std::jthread sync;
+    try {
+        sync = std::jthread([&folder] { SyncFolder(folder); });
+    } catch (const std::system_error&) {
+    }
+    meanwhile();
+    if (!sync.joinable()) SyncFolder(folder);  // no thread to be had: one after the other
+}
+
 // The mode that a file made with 0666 gets in this process, read without changing the umask
 // (which other threads may be using); nothing when it cannot be read.
 std::optional<mode_t> NewFileMode() {
@@ -326,8 +342,8 @@ DeliveryResult DeliverToFolder(const std::string& folder, const Output& out, con
         }
         if (taken) continue;
         for (size_t i = 0; i < placed.size(); ++i) r.where += (i ? ";" : "") + placed[i];
-        if (out.placed && !Cancelled(cancel)) out.placed(r.where);
-        SyncFolder(folder);
+        if (out.placed && !Cancelled(cancel)) SyncFolderWhile(folder, [&] { out.placed(r.where); });
+        else SyncFolder(folder);
         r.ok = true;
         return r;
     }

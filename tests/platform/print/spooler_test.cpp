@@ -319,6 +319,37 @@ TEST_F(SpoolerTest, DocumentNameStaysInsideTheFolder) {
     }
 }
 
+// The job is claimed while its destination is checked: a destination that cannot take it is
+// what the box names, even when the spool folder is no good either, and no claim is left behind.
+TEST_F(SpoolerTest, StartDocNamesTheDestinationBeforeTheSpoolFolder) {
+    WriteFile(root_ / "plainfile", "x");
+    SetPorts("OUT:=dir:" + out().string() + "\nNODIR:=dir:" + (root_ / "plainfile" / "sub").string() + "\n");
+    struct Case {
+        const char* port;
+        bool spool_usable;
+        const char* named;      // what the box speaks of
+        const char* not_named;  // and what it does not
+    } cases[] = {{"NODIR:", true, "Give the port NODIR:", "spool folder"},
+                 {"NODIR:", false, "Give the port NODIR:", "spool folder"},
+                 {"OUT:", false, "the spool folder", "Give the port"}};
+    for (const Case& c : cases) {
+        fs::path dir = c.spool_usable ? spool() : root_ / "plainfile" / "spool";
+        setenv("OST_SPOOL_DIR", dir.c_str(), 1);
+        HDC dc = Open("PDF", "PDF Printer", c.port);
+        kernel::TakeEvents();
+        EXPECT_EQ(StartDoc(dc, "x.txt"), SP_ERROR) << c.port;
+        std::vector<std::string> boxes;
+        for (auto& e : kernel::TakeEvents())
+            if (e.get("type").as_string() == "messagebox") boxes.push_back(e.get("text").as_string());
+        ASSERT_EQ(boxes.size(), 1u) << c.port;
+        EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].find(c.not_named), std::string::npos) << boxes[0];
+        EXPECT_TRUE(FilesIn(spool()).empty()) << c.port;
+        Close(dc);
+    }
+    setenv("OST_SPOOL_DIR", spool().c_str(), 1);
+}
+
 TEST_F(SpoolerTest, PortsWithoutAUsableDestinationFailStartDoc) {
     WriteFile(root_ / "plainfile", "x");
     SetPorts("OUT:=dir:" + out().string() + "\n" + "BAD:=lpt\n" + "NODIR:=dir:" + (root_ / "plainfile" / "sub").string() +
