@@ -110,19 +110,17 @@ public:
             Position(page, run);
             return;
         }
-        size_t i = 0;
+        // Each glyph's code asked once, then a string for each stretch in one subfont.
+        codes_.resize(run.count);
+        for (size_t k = 0; k < run.count; ++k) codes_[k] = f.CodeOf(run.glyphs[k].gid, run.glyphs[k].code);
+        bytes_.resize(run.count);
         bool first = true;
-        std::string bytes;
-        while (i < run.count) {
-            unsigned sub = f.CodeOf(run.glyphs[i].gid, run.glyphs[i].code) >> 8;
-            bytes.clear();
-            for (; i < run.count; ++i) {
-                unsigned code = f.CodeOf(run.glyphs[i].gid, run.glyphs[i].code);
-                if ((code >> 8) != sub) break;
-                bytes += static_cast<char>(code & 0xFF);
-            }
+        for (size_t i = 0; i < run.count;) {
+            unsigned sub = codes_[i] >> 8;
+            size_t n = 0;
+            for (; i < run.count && (codes_[i] >> 8) == sub; ++i) bytes_[n++] = static_cast<char>(codes_[i] & 0xFF);
             Select(page, f, sub, run);
-            String(page, bytes);
+            String(page, std::string_view(bytes_.data(), n));
             if (first) Position(page, run);
             else page += "show\n";
             first = false;
@@ -391,6 +389,9 @@ private:
     size_t sheet_start_ = 0;
     std::vector<Variant> variants_;
     int current_ = -1;
+    // A run's codes and the bytes of one of its strings, kept from run to run.
+    std::vector<unsigned> codes_;
+    std::string bytes_;
 };
 
 }  // namespace
