@@ -1,7 +1,7 @@
 // The drawing stage alone, on one thread: pages of mixed text (numbered lines, a line of tab runs
 // every 7th, a UTF-8 line every 11th, as bench/compare.sh makes them) recorded into display lists
 // as the PostScript and PDF devices record them, then drawn into page operators; no spooling.
-//   build/testbin/drawbench [PAGES [ROUNDS]]   -> per format, the best round's ns per line
+//   build/testbin/drawbench [PAGES [ROUNDS [ps|pdf]]]   -> per format, the best round's ns per line
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,6 +59,7 @@ void Record(Page& page, const print::ScalableFont& font, int first, int per_page
 int main(int argc, char** argv) {
     int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
     int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    std::string only = argc > 3 ? argv[3] : "";
     print::PageSettings settings;  // A4, portrait, 300 dpi
     auto font = print::ScalableFont::Default(settings.dpi, settings.dpi);
     if (!font) {
@@ -73,8 +74,10 @@ int main(int argc, char** argv) {
     struct Format {
         const char* name;
         print::DirectDevice::MakeWriter make;
-    } formats[] = {{"PostScript", print::MakePostScriptWriter}, {"PDF", print::MakePdfWriter}};
+        const char* key;
+    } formats[] = {{"PostScript", print::MakePostScriptWriter, "ps"}, {"PDF", print::MakePdfWriter, "pdf"}};
     for (const Format& f : formats) {
+        if (!only.empty() && only != f.key) continue;
         double best = 1e300;
         size_t bytes = 0;
         for (int r = 0; r < rounds; ++r) {

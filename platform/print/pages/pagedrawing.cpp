@@ -74,11 +74,20 @@ void PageDrawing::OpenPage() {
     if (ink_.empty()) ink_.assign(static_cast<size_t>(paper_height_ / kBand + 2), Band{});
     ++ink_page_;
     ink_pending_.clear();
+    inked_ = false;
 }
 
 void PageDrawing::MarkInk(double left, double top, double right, double bottom) {
     if (ink_.empty() || !(right > left) || !(bottom > top)) return;
     ink_pending_.push_back({left, top, right, bottom});
+    Box& u = ink_bounds_;
+    if (!inked_) {
+        u = {left, top, right, bottom};
+        inked_ = true;
+        return;
+    }
+    u.left = std::min(u.left, left), u.top = std::min(u.top, top);
+    u.right = std::max(u.right, right), u.bottom = std::max(u.bottom, bottom);
 }
 
 void PageDrawing::PlaceInk(double left, double top, double right, double bottom) {
@@ -107,6 +116,9 @@ void PageDrawing::PlaceInk(double left, double top, double right, double bottom)
 
 bool PageDrawing::Bare(double left, double top, double right, double bottom) {
     if (ink_.empty()) return false;
+    // Every band's boxes lie within the bounds of the marks; the marks wait for a closer look.
+    const Box& u = ink_bounds_;
+    if (!inked_ || !(u.left < right && u.right > left && u.top < bottom && u.bottom > top)) return true;
     // The marks placed in the order they came, as if each had been placed at once.
     for (const Box& b : ink_pending_) PlaceInk(b.left, b.top, b.right, b.bottom);
     ink_pending_.clear();

@@ -83,6 +83,10 @@ private:
     std::vector<Band> ink_;
     unsigned ink_page_ = 0;
     std::vector<Box> ink_pending_;
+    // The box around every mark of the page: an area outside it is bare without a look at the
+    // bands, which text drawn down the page mostly is.
+    bool inked_ = false;
+    Box ink_bounds_{};
 };
 
 }  // namespace print

@@ -60,9 +60,12 @@ inline void Int(std::string& out, long long v) {
 
 // A real with at most `decimals` places (up to 9) and no trailing zeros: 12.5, 0.24, -3.
 inline char* Real(char* p, double v, int decimals = 3) {
-    if (!std::isfinite(v) || std::fabs(v) > 1e12) v = 0;
-    if (v == static_cast<double>(static_cast<long long>(v)))  // most coordinates are whole
-        return Int(p, static_cast<long long>(v));
+    if (std::fabs(v) <= 1e12) {
+        auto whole = static_cast<long long>(v);
+        if (static_cast<double>(whole) == v) return Int(p, whole);  // most coordinates are whole
+    } else {
+        return Int(p, 0);  // not finite, or past what a page holds
+    }
     static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
     long long scale = kPowers[decimals];

@@ -113,7 +113,7 @@ public:
         if (!cid && n && !run.count) {
             // Printable ASCII keeps its own codes in the first subfont.
             const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
-            for (size_t k = 0; k < n; ++k) f.Use(f.ascii_glyph[bytes[k]], bytes[k]);
+            f.UseAscii(bytes, n);
             *p++ = '(';
             if (!kernel::HasAnyOf3(bytes, n, '(', ')', '\\')) {
                 std::memcpy(p, bytes, n);

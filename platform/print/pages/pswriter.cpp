@@ -89,7 +89,7 @@ public:
         DocumentFont& f = *run.font;
         if (!run.ascii.empty()) {
             if (f.kind != DocumentFont::Kind::Resident)
-                for (char ch : run.ascii) f.Use(f.ascii_glyph[static_cast<unsigned char>(ch)], static_cast<unsigned char>(ch));
+                f.UseAscii(reinterpret_cast<const unsigned char*>(run.ascii.data()), run.ascii.size());
             Select(page, f, 0, run);
             const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
             size_t n = run.ascii.size();
@@ -237,10 +237,14 @@ private:
     }
 
     void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
+        auto same = [&](const Variant& x) {
+            return x.font == &f && x.sub == sub && x.em == run.em && x.xscale == run.xscale && x.slant == run.slant;
+        };
+        // Most runs keep the font of the run before.
+        if (current_ >= 0 && same(variants_[static_cast<size_t>(current_)])) return;
         int v = -1;
         for (size_t i = variants_.size(); i-- > 0;) {
-            const Variant& x = variants_[i];
-            if (x.font == &f && x.sub == sub && x.em == run.em && x.xscale == run.xscale && x.slant == run.slant) {
+            if (same(variants_[i])) {
                 v = static_cast<int>(i);
                 break;
             }
