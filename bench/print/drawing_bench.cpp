@@ -30,7 +30,7 @@ void Record(Page& page, const print::ScalableFont& font, int first, int per_page
     int height = tm.tmHeight + tm.tmExternalLeading, left = 225, tab = 8 * tm.tmAveCharWidth;
     page.list.Clear();
     page.list.Clip(RECT{0, 0, 2330, 3357});
-    page.list.Colors(RGB(0, 0, 0), RGB(255, 255, 255), OPAQUE);
+    page.list.Colors(RGB(0, 0, 0), RGB(255, 255, 255), TRANSPARENT);  // as the program prints
     page.list.Font(font);
     char buf[160];
     page.list.Text(left, 187, "                                 text-100MB                                  ");

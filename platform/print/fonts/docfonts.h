@@ -46,11 +46,13 @@ struct DocumentFont {
     // The same for the characters of printable ASCII text, in the text's order. Text whose
     // characters all came before changes nothing: it costs one look at each byte.
     void UseAscii(const unsigned char* s, size_t n) {
-        uint64_t met[2] = {0, 0};
-        for (size_t i = 0; i < n; ++i) met[(s[i] >> 6) & 1] |= uint64_t{1} << (s[i] & 63);
-        if (!(met[0] & ~ascii_met_[0]) && !(met[1] & ~ascii_met_[1])) return;
-        for (size_t i = 0; i < n; ++i) Use(ascii_glyph[s[i] & 0x7F], s[i]);
-        ascii_met_[0] |= met[0], ascii_met_[1] |= met[1];
+        unsigned all = 1;
+        for (size_t i = 0; i < n; ++i) all &= ascii_met_[s[i] & 0x7F];
+        if (all) return;
+        for (size_t i = 0; i < n; ++i) {
+            Use(ascii_glyph[s[i] & 0x7F], s[i]);
+            ascii_met_[s[i] & 0x7F] = 1;
+        }
     }
 
     // One-byte codes for resident and outline fonts. Subfont 0 keeps printable ASCII at its own
@@ -128,7 +130,7 @@ private:
         uint32_t known : 1 = 0;
     };
     std::vector<Remembered> remembered_;
-    uint64_t ascii_met_[2] = {0, 0};  // the ASCII characters UseAscii has seen
+    uint8_t ascii_met_[128] = {};  // the ASCII characters UseAscii has seen
     void LoadBox(unsigned gid);
     Char LoadChar(uint32_t code);
     // Second and later codes of glyphs: (glyph << 32 | character) -> code.

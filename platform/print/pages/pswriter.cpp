@@ -236,15 +236,20 @@ private:
         page.append(buf, PutPosition(buf, run));
     }
 
+    static bool Same(const Variant& x, const DocumentFont& f, unsigned sub, const TextRun& run) {
+        return x.font == &f && x.sub == sub && x.em == run.em && x.xscale == run.xscale && x.slant == run.slant;
+    }
+
     void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
-        auto same = [&](const Variant& x) {
-            return x.font == &f && x.sub == sub && x.em == run.em && x.xscale == run.xscale && x.slant == run.slant;
-        };
         // Most runs keep the font of the run before.
-        if (current_ >= 0 && same(variants_[static_cast<size_t>(current_)])) return;
+        if (current_ >= 0 && Same(variants_[static_cast<size_t>(current_)], f, sub, run)) return;
+        SelectAnother(page, f, sub, run);
+    }
+
+    void SelectAnother(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
         int v = -1;
         for (size_t i = variants_.size(); i-- > 0;) {
-            if (same(variants_[i])) {
+            if (Same(variants_[i], f, sub, run)) {
                 v = static_cast<int>(i);
                 break;
             }
