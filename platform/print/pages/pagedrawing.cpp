@@ -156,9 +156,7 @@ void PageDrawing::SetClip(const RECT& c) {
     clipped_ = true;
 }
 
-void PageDrawing::SetColor(COLORREF c) {
-    c &= 0xFFFFFF;
-    if (color_known_ && c == color_) return;
+void PageDrawing::NewColor(COLORREF c) {
     color_known_ = true;
     color_ = c;
     int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);

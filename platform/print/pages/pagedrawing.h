@@ -22,7 +22,10 @@ public:
 private:
     void OpenPage();
     void SetClip(const RECT& clip);
-    void SetColor(COLORREF c);
+    void SetColor(COLORREF c) {
+        if (!color_known_ || (c & 0xFFFFFF) != color_) NewColor(c & 0xFFFFFF);
+    }
+    void NewColor(COLORREF c);
     void AppendRect(double left, double top, double width, double height);  // "x y w h re "
     void FillArea(double left, double top, double width, double height);
     // A fill in a colour; white on bare paper is left out.

@@ -23,10 +23,14 @@ inline constexpr char kPairs[] =
     "8081828384858687888990919293949596979899";
 }  // namespace detail
 
+namespace detail {
+[[gnu::noinline]] inline char* LongInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+}  // namespace detail
+
 // Page coordinates are small whole numbers, written digit pairs at a time; anything else goes
 // through to_chars.
 inline char* Int(char* p, long long v) {
-    if (v < 0 || v >= 100000) return std::to_chars(p, p + kNumberRoom, v).ptr;
+    if (v < 0 || v >= 100000) return detail::LongInt(p, v);
     auto u = static_cast<unsigned>(v);
     auto pair = [&](char* at, unsigned two) { std::memcpy(at, detail::kPairs + 2 * two, 2); };
     if (u < 10) {

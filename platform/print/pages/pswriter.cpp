@@ -110,10 +110,23 @@ public:
             Position(page, run);
             return;
         }
-        // Each glyph's code asked once, then a string for each stretch in one subfont.
+        // Each glyph's code asked once, with its byte; then a string for each stretch in one
+        // subfont, most runs being one stretch.
         codes_.resize(run.count);
-        for (size_t k = 0; k < run.count; ++k) codes_[k] = f.CodeOf(run.glyphs[k].gid, run.glyphs[k].code);
         bytes_.resize(run.count);
+        bool one = true;
+        for (size_t k = 0; k < run.count; ++k) {
+            unsigned code = f.CodeOf(run.glyphs[k].gid, run.glyphs[k].code);
+            codes_[k] = code;
+            bytes_[k] = static_cast<char>(code & 0xFF);
+            one &= (code >> 8) == (codes_[0] >> 8);
+        }
+        if (one && run.count) {
+            Select(page, f, codes_[0] >> 8, run);
+            String(page, std::string_view(bytes_.data(), run.count));
+            Position(page, run);
+            return;
+        }
         bool first = true;
         for (size_t i = 0; i < run.count;) {
             unsigned sub = codes_[i] >> 8;
@@ -240,7 +253,7 @@ private:
         return x.font == &f && x.sub == sub && x.em == run.em && x.xscale == run.xscale && x.slant == run.slant;
     }
 
-    void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
+    [[gnu::always_inline]] void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
         // Most runs keep the font of the run before.
         if (current_ >= 0 && Same(variants_[static_cast<size_t>(current_)], f, sub, run)) return;
         SelectAnother(page, f, sub, run);
