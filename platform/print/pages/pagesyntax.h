@@ -21,9 +21,7 @@ inline constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-}  // namespace detail
-
-namespace detail {
+// Numbers beyond a page's coordinates, out of line so that the common case stays small.
 [[gnu::noinline]] inline char* LongInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
 }  // namespace detail
 
