@@ -43,6 +43,17 @@ struct DocumentFont {
             unicode[gid] = code;
         }
     }
+    // The same for the characters of printable ASCII text, in the text's order. Text whose
+    // characters all came before changes nothing: it costs one look at each byte.
+    void UseAscii(const unsigned char* s, size_t n) {
+        unsigned all = 1;
+        for (size_t i = 0; i < n; ++i) all &= ascii_met_[s[i] & 0x7F];
+        if (all) return;
+        for (size_t i = 0; i < n; ++i) {
+            Use(ascii_glyph[s[i] & 0x7F], s[i]);
+            ascii_met_[s[i] & 0x7F] = 1;
+        }
+    }
 
     // One-byte codes for resident and outline fonts. Subfont 0 keeps printable ASCII at its own
     // codes; other glyphs get the next free code. A glyph drawn for another character than the
@@ -119,6 +130,7 @@ private:
         uint32_t known : 1 = 0;
     };
     std::vector<Remembered> remembered_;
+    uint8_t ascii_met_[128] = {};  // the ASCII characters UseAscii has seen
     void LoadBox(unsigned gid);
     Char LoadChar(uint32_t code);
     // Second and later codes of glyphs: (glyph << 32 | character) -> code.

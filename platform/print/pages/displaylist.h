@@ -56,10 +56,61 @@ public:
     void Fill(const RECT& r, COLORREF color);
     void Rectangle(const RECT& r);
 
-    // Reads the call at *at and moves past it; false at the end.
-    bool Next(size_t* at, Call* call) const;
+    // Reads the call at *at and moves past it; false at the end. Inline: it runs for every call
+    // a page holds.
+    bool Next(size_t* at, Call* c) const {
+        if (*at >= size_) return false;
+        c->op = Get<Op>(at);
+        switch (c->op) {
+            case Op::Clip:
+            case Op::Rectangle: c->rect = Get<RECT>(at); break;
+            case Op::Colors: {
+                auto b = Get<ColorsBody>(at);
+                c->color = b.text, c->bk_color = b.bk, c->bk_mode = b.mode;
+                break;
+            }
+            case Op::Pen: c->pen = Get<LOGPEN>(at); break;
+            case Op::Brush: c->brush = Get<LOGBRUSH>(at); break;
+            case Op::Font: c->font = fonts_[Get<uint32_t>(at)].get(); break;
+            case Op::Text: {
+                auto h = Get<TextHead>(at);
+                c->x1 = h.x, c->y1 = h.y;
+                c->text = std::string_view(reinterpret_cast<const char*>(bytes_.get() + *at), h.length);
+                *at += h.length;
+                break;
+            }
+            case Op::Line: {
+                auto b = Get<LineBody>(at);
+                c->x1 = b.x1, c->y1 = b.y1, c->x2 = b.x2, c->y2 = b.y2;
+                break;
+            }
+            case Op::Fill: {
+                auto b = Get<FillBody>(at);
+                c->rect = b.rect, c->color = b.color;
+                break;
+            }
+        }
+        return true;
+    }
 
 private:
+    // The bodies of the calls as the buffer holds them.
+    struct TextHead {
+        int32_t x, y;
+        uint32_t length;
+    };
+    struct LineBody {
+        int32_t x1, y1, x2, y2;
+    };
+    struct FillBody {
+        RECT rect;
+        COLORREF color;
+    };
+    struct ColorsBody {
+        COLORREF text, bk;
+        int32_t mode;
+    };
+
     void NewClip(const RECT& c);
     void NewColors(COLORREF text, COLORREF bk, int bk_mode);
     void NewFont(const ScalableFont& f);

@@ -33,25 +33,28 @@ std::string& PageDrawing::Draw(const DisplayList& list) {
     DisplayList::Call c;
     for (size_t at = 0; list.Next(&at, &c);) {
         switch (c.op) {
-            case DisplayList::Op::Clip: call_clip_ = c.rect; break;
+            case DisplayList::Op::Clip:
+                call_clip_ = c.rect;
+                clip_pending_ = true;
+                break;
             case DisplayList::Op::Colors: text_color_ = c.color, bk_color_ = c.bk_color, bk_mode_ = c.bk_mode; break;
             case DisplayList::Op::Pen: pen_ = c.pen; break;
             case DisplayList::Op::Brush: brush_ = c.brush; break;
             case DisplayList::Op::Font: font_ = c.font; break;
             case DisplayList::Op::Text:
-                SetClip(call_clip_);
+                if (clip_pending_) SetClip(call_clip_);
                 DrawText(c);
                 break;
             case DisplayList::Op::Line:
-                SetClip(call_clip_);
+                if (clip_pending_) SetClip(call_clip_);
                 DrawLine(c.x1, c.y1, c.x2, c.y2);
                 break;
             case DisplayList::Op::Fill:
-                SetClip(call_clip_);
+                if (clip_pending_) SetClip(call_clip_);
                 Fill(c.color, c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
                 break;
             case DisplayList::Op::Rectangle:
-                SetClip(call_clip_);
+                if (clip_pending_) SetClip(call_clip_);
                 Rectangle(c.rect);
                 break;
         }
@@ -65,15 +68,26 @@ void PageDrawing::OpenPage() {
     page_.clear();
     writer_.BeginPage(page_);
     clipped_ = false;
+    clip_pending_ = true;
     color_known_ = false;
+    font_state_ = {};
     if (ink_.empty()) ink_.assign(static_cast<size_t>(paper_height_ / kBand + 2), Band{});
     ++ink_page_;
     ink_pending_.clear();
+    inked_ = false;
 }
 
 void PageDrawing::MarkInk(double left, double top, double right, double bottom) {
     if (ink_.empty() || !(right > left) || !(bottom > top)) return;
     ink_pending_.push_back({left, top, right, bottom});
+    Box& u = ink_bounds_;
+    if (!inked_) {
+        u = {left, top, right, bottom};
+        inked_ = true;
+        return;
+    }
+    u.left = std::min(u.left, left), u.top = std::min(u.top, top);
+    u.right = std::max(u.right, right), u.bottom = std::max(u.bottom, bottom);
 }
 
 void PageDrawing::PlaceInk(double left, double top, double right, double bottom) {
@@ -102,6 +116,9 @@ void PageDrawing::PlaceInk(double left, double top, double right, double bottom)
 
 bool PageDrawing::Bare(double left, double top, double right, double bottom) {
     if (ink_.empty()) return false;
+    // Every band's boxes lie within the bounds of the marks; the marks wait for a closer look.
+    const Box& u = ink_bounds_;
+    if (!inked_ || !(u.left < right && u.right > left && u.top < bottom && u.bottom > top)) return true;
     // The marks placed in the order they came, as if each had been placed at once.
     for (const Box& b : ink_pending_) PlaceInk(b.left, b.top, b.right, b.bottom);
     ink_pending_.clear();
@@ -117,6 +134,7 @@ bool PageDrawing::Bare(double left, double top, double right, double bottom) {
 }
 
 void PageDrawing::SetClip(const RECT& c) {
+    clip_pending_ = false;
     bool whole = WholePage(c);
     if (whole && !clipped_) return;
     if (!whole && clipped_ && c.left == clip_.left && c.top == clip_.top && c.right == clip_.right && c.bottom == clip_.bottom)
@@ -138,9 +156,7 @@ void PageDrawing::SetClip(const RECT& c) {
     clipped_ = true;
 }
 
-void PageDrawing::SetColor(COLORREF c) {
-    c &= 0xFFFFFF;
-    if (color_known_ && c == color_) return;
+void PageDrawing::NewColor(COLORREF c) {
     color_known_ = true;
     color_ = c;
     int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
@@ -166,12 +182,23 @@ void PageDrawing::FillArea(double left, double top, double width, double height)
     page_ += "f\n";
 }
 
+void PageDrawing::NewFontState(const ScalableFont* font) {
+    FontState& s = font_state_;
+    s.font = font;
+    s.doc = &writer_.fonts.For(*font);
+    s.tm = &font->Metrics();
+    s.k = font->em() / s.doc->upem;
+    s.kx = s.k * font->xscale();
+    s.glyphs_for_ascii = writer_.GlyphsForAscii(*s.doc);
+}
+
 void PageDrawing::DrawText(const DisplayList::Call& c) {
     const ScalableFont* font = font_;
     int x = c.x1, y = c.y1;
     std::string_view text = c.text;
-    DocumentFont& doc = writer_.fonts.For(*font);
-    const TEXTMETRIC& tm = font->Metrics();
+    const FontState& state = StateOf(font);
+    DocumentFont& doc = *state.doc;
+    const TEXTMETRIC& tm = *state.tm;
 
     // Glyphs, the run's width as GetTextExtent measures it, and the box around its ink (font
     // units from the run's start, y up). A printable ASCII run is the common case: its width is
@@ -184,7 +211,7 @@ void PageDrawing::DrawText(const DisplayList::Call& c) {
     size_t count = 0;
     bool ascii = kernel::PrintablePrefix(bytes, n) == n;
     double advance = -1;
-    double k = font->em() / doc.upem, kx = k * font->xscale();
+    const double k = state.k, kx = state.kx;
     double ink_left = 0, ink_right = 0, ink_top = 0, ink_bottom = 0;
     auto measure = [&] {
         if (advance >= 0) return;
@@ -192,7 +219,7 @@ void PageDrawing::DrawText(const DisplayList::Call& c) {
         for (size_t i = 0; i < n; ++i) advance += font->AsciiAdvance(bytes[i]);
     };
     if (ascii) {
-        if (writer_.GlyphsForAscii(doc)) {
+        if (state.glyphs_for_ascii) {
             advance = 0;
             for (size_t i = 0; i < n; ++i) {
                 advance += font->AsciiAdvance(bytes[i]);

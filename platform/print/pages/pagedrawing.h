@@ -22,7 +22,10 @@ public:
 private:
     void OpenPage();
     void SetClip(const RECT& clip);
-    void SetColor(COLORREF c);
+    void SetColor(COLORREF c) {
+        if (!color_known_ || (c & 0xFFFFFF) != color_) NewColor(c & 0xFFFFFF);
+    }
+    void NewColor(COLORREF c);
     void AppendRect(double left, double top, double width, double height);  // "x y w h re "
     void FillArea(double left, double top, double width, double height);
     // A fill in a colour; white on bare paper is left out.
@@ -48,11 +51,27 @@ private:
 
     // The state of the calls read so far.
     RECT call_clip_{0, 0, 0x7FFF, 0x7FFF};
+    bool clip_pending_ = true;  // call_clip_ may differ from the clip the page has
     COLORREF text_color_ = RGB(0, 0, 0), bk_color_ = RGB(255, 255, 255);
     int bk_mode_ = OPAQUE;
     LOGPEN pen_{PS_SOLID, {1, 0}, RGB(0, 0, 0)};
     LOGBRUSH brush_{BS_SOLID, RGB(255, 255, 255), 0};
     const ScalableFont* font_ = nullptr;
+
+    // What the text of the current font needs, worked out at its first run on a page (the list
+    // holds its fonts for one page only, so an address may stand for another font on the next).
+    struct FontState {
+        const ScalableFont* font = nullptr;
+        DocumentFont* doc = nullptr;
+        const TEXTMETRIC* tm = nullptr;
+        double k = 0, kx = 0;  // device units per font unit, and across
+        bool glyphs_for_ascii = false;
+    } font_state_;
+    const FontState& StateOf(const ScalableFont* font) {
+        if (font != font_state_.font) NewFontState(font);
+        return font_state_;
+    }
+    void NewFontState(const ScalableFont* font);
 
     // Per band of the page's height, up to two boxes around the ink in it (device units): ink of
     // the lines above and below a band's edge stays apart.
@@ -67,6 +86,10 @@ private:
     std::vector<Band> ink_;
     unsigned ink_page_ = 0;
     std::vector<Box> ink_pending_;
+    // The box around every mark of the page: an area outside it is bare without a look at the
+    // bands, which text drawn down the page mostly is.
+    bool inked_ = false;
+    Box ink_bounds_{};
 };
 
 }  // namespace print

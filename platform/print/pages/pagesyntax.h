@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,45 @@ namespace print::syntax {
 // its end; the hot paths write into a page this way without a call per piece.
 constexpr size_t kNumberRoom = 32;
 
-inline char* Int(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+namespace detail {
+// The digits of 00 to 99, two a number.
+inline constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+// Numbers beyond a page's coordinates, out of line so that the common case stays small.
+[[gnu::noinline]] inline char* LongInt(char* p, long long v) { return std::to_chars(p, p + kNumberRoom, v).ptr; }
+}  // namespace detail
+
+// Page coordinates are small whole numbers, written digit pairs at a time; anything else goes
+// through to_chars.
+inline char* Int(char* p, long long v) {
+    if (v < 0 || v >= 100000) return detail::LongInt(p, v);
+    auto u = static_cast<unsigned>(v);
+    auto pair = [&](char* at, unsigned two) { std::memcpy(at, detail::kPairs + 2 * two, 2); };
+    if (u < 10) {
+        *p = static_cast<char>('0' + u);
+        return p + 1;
+    }
+    if (u < 100) {
+        pair(p, u);
+        return p + 2;
+    }
+    if (u < 1000) {
+        *p = static_cast<char>('0' + u / 100);
+        pair(p + 1, u % 100);
+        return p + 3;
+    }
+    if (u < 10000) {
+        pair(p, u / 100);
+        pair(p + 2, u % 100);
+        return p + 4;
+    }
+    *p = static_cast<char>('0' + u / 10000);
+    pair(p + 1, u / 100 % 100);
+    pair(p + 3, u % 100);
+    return p + 5;
+}
 
 inline void Int(std::string& out, long long v) {
     char buf[kNumberRoom];
@@ -23,9 +62,12 @@ inline void Int(std::string& out, long long v) {
 
 // A real with at most `decimals` places (up to 9) and no trailing zeros: 12.5, 0.24, -3.
 inline char* Real(char* p, double v, int decimals = 3) {
-    if (!std::isfinite(v) || std::fabs(v) > 1e12) v = 0;
-    if (v == static_cast<double>(static_cast<long long>(v)))  // most coordinates are whole
-        return Int(p, static_cast<long long>(v));
+    if (std::fabs(v) <= 1e12) {
+        auto whole = static_cast<long long>(v);
+        if (static_cast<double>(whole) == v) return Int(p, whole);  // most coordinates are whole
+    } else {
+        return Int(p, 0);  // not finite, or past what a page holds
+    }
     static constexpr long long kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
     long long scale = kPowers[decimals];

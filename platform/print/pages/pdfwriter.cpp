@@ -113,7 +113,7 @@ public:
         if (!cid && n && !run.count) {
             // Printable ASCII keeps its own codes in the first subfont.
             const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
-            for (size_t k = 0; k < n; ++k) f.Use(f.ascii_glyph[bytes[k]], bytes[k]);
+            f.UseAscii(bytes, n);
             *p++ = '(';
             if (!kernel::HasAnyOf3(bytes, n, '(', ')', '\\')) {
                 std::memcpy(p, bytes, n);
@@ -144,17 +144,21 @@ public:
             page.resize(static_cast<size_t>(p + 4 - page.data()));
             return;
         }
-        // Outline fonts: one string per subfont, each going on from where the last one ended.
+        // Outline fonts: one string per subfont, each going on from where the last one ended. The
+        // first glyph's code was asked above; asking again gives the same answer.
+        codes_.resize(run.count);
+        for (size_t k = 0; k < run.count; ++k) codes_[k] = f.CodeOf(run.glyphs[k].gid, run.glyphs[k].code);
         while (i < run.count) {
-            page += '(';
-            for (; i < run.count; ++i) {
-                unsigned code = f.CodeOf(run.glyphs[i].gid, run.glyphs[i].code);
-                if ((code >> 8) != sub) break;
-                RawByte(page, static_cast<unsigned char>(code & 0xFF));
-            }
-            page += ")Tj\n";
+            // At most two characters a byte.
+            size_t at = page.size();
+            page.resize(at + 1 + 2 * run.count + 4);
+            char* p = page.data() + at;
+            *p++ = '(';
+            for (; i < run.count && (codes_[i] >> 8) == sub; ++i) p = RawByte(p, static_cast<unsigned char>(codes_[i] & 0xFF));
+            std::memcpy(p, ")Tj\n", 4);
+            page.resize(static_cast<size_t>(p + 4 - page.data()));
             if (i < run.count) {
-                sub = f.CodeOf(run.glyphs[i].gid, run.glyphs[i].code) >> 8;
+                sub = codes_[i] >> 8;
                 Select(page, f, sub, run.em, run.xscale);
             }
         }
@@ -269,10 +273,6 @@ private:
         }
         *p++ = static_cast<char>(b);
         return p;
-    }
-    static void RawByte(std::string& s, unsigned char b) {
-        char buf[2];
-        s.append(buf, static_cast<size_t>(RawByte(buf, b) - buf));
     }
 
     void Select(std::string& page, const DocumentFont& f, unsigned sub, double em, double xscale) {
@@ -642,6 +642,7 @@ private:
     std::string sheet_;
     int placed_ = 0;
     std::string packed_;
+    std::vector<unsigned> codes_;  // a run's codes, kept from run to run
     libdeflate_compressor* deflater_ = nullptr;
 
     bool in_text_ = false;

@@ -89,7 +89,7 @@ public:
         DocumentFont& f = *run.font;
         if (!run.ascii.empty()) {
             if (f.kind != DocumentFont::Kind::Resident)
-                for (char ch : run.ascii) f.Use(f.ascii_glyph[static_cast<unsigned char>(ch)], static_cast<unsigned char>(ch));
+                f.UseAscii(reinterpret_cast<const unsigned char*>(run.ascii.data()), run.ascii.size());
             Select(page, f, 0, run);
             const auto* bytes = reinterpret_cast<const unsigned char*>(run.ascii.data());
             size_t n = run.ascii.size();
@@ -110,19 +110,30 @@ public:
             Position(page, run);
             return;
         }
-        size_t i = 0;
+        // Each glyph's code asked once, with its byte; then a string for each stretch in one
+        // subfont, most runs being one stretch.
+        codes_.resize(run.count);
+        bytes_.resize(run.count);
+        bool one = true;
+        for (size_t k = 0; k < run.count; ++k) {
+            unsigned code = f.CodeOf(run.glyphs[k].gid, run.glyphs[k].code);
+            codes_[k] = code;
+            bytes_[k] = static_cast<char>(code & 0xFF);
+            one &= (code >> 8) == (codes_[0] >> 8);
+        }
+        if (one && run.count) {
+            Select(page, f, codes_[0] >> 8, run);
+            String(page, std::string_view(bytes_.data(), run.count));
+            Position(page, run);
+            return;
+        }
         bool first = true;
-        std::string bytes;
-        while (i < run.count) {
-            unsigned sub = f.CodeOf(run.glyphs[i].gid, run.glyphs[i].code) >> 8;
-            bytes.clear();
-            for (; i < run.count; ++i) {
-                unsigned code = f.CodeOf(run.glyphs[i].gid, run.glyphs[i].code);
-                if ((code >> 8) != sub) break;
-                bytes += static_cast<char>(code & 0xFF);
-            }
+        for (size_t i = 0; i < run.count;) {
+            unsigned sub = codes_[i] >> 8;
+            size_t n = 0;
+            for (; i < run.count && (codes_[i] >> 8) == sub; ++i) bytes_[n++] = static_cast<char>(codes_[i] & 0xFF);
             Select(page, f, sub, run);
-            String(page, bytes);
+            String(page, std::string_view(bytes_.data(), n));
             if (first) Position(page, run);
             else page += "show\n";
             first = false;
@@ -238,11 +249,20 @@ private:
         page.append(buf, PutPosition(buf, run));
     }
 
-    void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
+    static bool Same(const Variant& x, const DocumentFont& f, unsigned sub, const TextRun& run) {
+        return x.font == &f && x.sub == sub && x.em == run.em && x.xscale == run.xscale && x.slant == run.slant;
+    }
+
+    [[gnu::always_inline]] void Select(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
+        // Most runs keep the font of the run before.
+        if (current_ >= 0 && Same(variants_[static_cast<size_t>(current_)], f, sub, run)) return;
+        SelectAnother(page, f, sub, run);
+    }
+
+    void SelectAnother(std::string& page, const DocumentFont& f, unsigned sub, const TextRun& run) {
         int v = -1;
         for (size_t i = variants_.size(); i-- > 0;) {
-            const Variant& x = variants_[i];
-            if (x.font == &f && x.sub == sub && x.em == run.em && x.xscale == run.xscale && x.slant == run.slant) {
+            if (Same(variants_[i], f, sub, run)) {
                 v = static_cast<int>(i);
                 break;
             }
@@ -391,6 +411,9 @@ private:
     size_t sheet_start_ = 0;
     std::vector<Variant> variants_;
     int current_ = -1;
+    // A run's codes and the bytes of one of its strings, kept from run to run.
+    std::vector<unsigned> codes_;
+    std::string bytes_;
 };
 
 }  // namespace

@@ -93,6 +93,35 @@ TEST_F(PageWriters, EveryKindOfFaceKeepsItsText) {
     }
 }
 
+// Faces that carry only the glyphs drawn: each line of plain text brings letters the lines before
+// it lacked, beside ones they had, and the glyph of every letter comes along (named in the PDF
+// font's encoding, drawn by a procedure of the PostScript outline font).
+TEST_F(PageWriters, LaterTextBringsItsNewCharacters) {
+    struct Case {
+        const char* driver;
+        const char* face;
+    } cases[] = {{"PDF", "Nimbus Mono PS"}, {"PSCRIPT", "DejaVu Sans"}};
+    std::vector<std::string> lines = {"abc abc", "abc xyz", "XYZ cab", "cab cab", "qrst uvw"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + c.face);
+        fs::path doc = PrintInFace(c.driver, c.face, lines);
+        ASSERT_FALSE(doc.empty());
+        std::string text = TextOf(doc);
+        for (const std::string& l : lines) EXPECT_NE(text.find(l), std::string::npos) << l << "\n" << text;
+        std::string bytes = ReadFile(doc);
+        bool pdf = doc.extension() == ".pdf";
+        size_t from = pdf ? bytes.find("/Differences [") : bytes.find("/CharProcs");
+        ASSERT_NE(from, std::string::npos);
+        std::string fonts = bytes.substr(from);
+        for (char letter : std::string("abcqrstuvwxyzXYZ")) {
+            std::string name(1, letter);
+            bool carried = pdf ? fonts.find(" /" + name + " ") != std::string::npos || fonts.find(" /" + name + " ]") != std::string::npos
+                               : fonts.find("\n/" + name + "{") != std::string::npos;
+            EXPECT_TRUE(carried) << letter;
+        }
+    }
+}
+
 // Long text runs are broken over lines. A line a run continues never starts with what a document
 // manager takes for one of its comments: the file keeps the one page it declares, whichever
 // character of the text falls at a line's start.
