@@ -1,5 +1,6 @@
 // Whether two outputs of one tool on one input are the same document: equal in length and equal in
-// every byte but hexadecimal digits, where the creation time and document id are written.
+// every byte but the hexadecimal digits of lines that write a creation time or a document id. A
+// digit that differs anywhere else (a coordinate, a page number) makes them different documents.
 //   samedoc A B   -> exit 0 when they are, 1 when not, 2 when a file cannot be read
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +40,20 @@ struct Mapped {
     }
 };
 
+// Whether the line around `at` is one of those where a document writes when or which it is.
+bool StampLine(const Mapped& m, size_t at) {
+    constexpr size_t kReach = 512;
+    size_t from = at > kReach ? at - kReach : 0, to = std::min(m.size, at + kReach);
+    size_t start = at, end = at;
+    while (start > from && m.data[start - 1] != '\n' && m.data[start - 1] != '\r') --start;
+    while (end < to && m.data[end] != '\n' && m.data[end] != '\r') ++end;
+    std::string_view line(reinterpret_cast<const char*>(m.data + start), end - start);
+    for (const char* stamp : {"CreationDate", "ModDate", "/ID", "uuid:", "DocumentID", "InstanceID", "CreateDate",
+                              "ModifyDate", "MetadataDate"})
+        if (line.find(stamp) != std::string_view::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +72,9 @@ int main(int argc, char** argv) {
             continue;
         }
         for (size_t end = at + n; at < end; ++at)
-            if (a.data[at] != b.data[at] && !(std::isxdigit(a.data[at]) && std::isxdigit(b.data[at]))) return 1;
+            if (a.data[at] != b.data[at] &&
+                !(std::isxdigit(a.data[at]) && std::isxdigit(b.data[at]) && StampLine(a, at)))
+                return 1;
     }
     return 0;
 }
