@@ -111,6 +111,9 @@ std::vector<JobRecord> ListJobs();
 // job nobody writes any more (failed delivery, dead writer) is removed with its spool data at
 // once, and a delivered one leaves the list (its document stays where it went). False: no such job.
 bool DeleteJob(int id);
+// How many deletion marks this process has made: a writer in the same process looks for its mark
+// at once when the count moved, not only when its next look is due.
+unsigned DeletionMarksMade();
 bool JobDeleted(int id);
 // Whether a process holds the job's lock.
 bool JobAlive(int id);
