@@ -14,9 +14,12 @@
 namespace print {
 namespace {
 
-// How long either side spins for the other before it sleeps: longer than a page of plain text
-// takes to draw or to compress, so that fast pages pass without a sleep and a wake-up each.
+// How long the posting side spins for the thread before it sleeps: longer than a page of plain
+// text takes to draw or to compress, so that a full ring frees a place without a sleep.
 constexpr std::chrono::microseconds kSpin{100};
+// How long works may wait for a thread that sleeps before it looks for them itself: the posting
+// side wakes it only when the ring is half full, so that fast pages cost no wake-up each.
+constexpr std::chrono::microseconds kLookForWork{1000};
 
 using Clock = std::chrono::steady_clock;
 
@@ -54,7 +57,7 @@ int RunWork(const PageWork::Work& work, const CancelFlag& cancel) {
 
 }  // namespace
 
-PageWork::PageWork(unsigned depth) : depth_(std::max(1u, depth)), slots_(depth_) {
+PageWork::PageWork(unsigned depth) : depth_(std::max(1u, depth)), wake_at_(std::max(1u, depth_ / 2)), slots_(depth_) {
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
@@ -89,20 +92,23 @@ void PageWork::Post(Work work, int tag) {
     unsigned n = posted_.load(std::memory_order_relaxed);
     slots_[n % depth_] = Slot{std::move(work), tag};
     posted_.store(n + 1);
-    if (worker_sleeps_.load()) {
-        std::lock_guard<std::mutex> hold(lock_);
-        wake_worker_.notify_one();
-    }
+    if (worker_sleeps_.load() && n + 1 - done_.load() >= wake_at_) WakeWorker();
+}
+
+void PageWork::WakeWorker() {
+    std::lock_guard<std::mutex> hold(lock_);
+    wake_worker_.notify_one();
 }
 
 void PageWork::Run() {
     unsigned seen = 0;
     for (;;) {
-        auto ready = [&] { return posted_.load(std::memory_order_acquire) != seen || quit_.load(std::memory_order_acquire); };
-        if (!SpinFor(ready)) {
+        auto ready = [&] { return posted_.load() != seen || quit_.load(); };
+        if (!ready()) {
             std::unique_lock<std::mutex> hold(lock_);
             worker_sleeps_.store(true);
-            wake_worker_.wait(hold, [&] { return posted_.load() != seen || quit_.load(); });
+            while (!wake_worker_.wait_for(hold, kLookForWork, ready)) {
+            }
             worker_sleeps_.store(false);
         }
         if (posted_.load(std::memory_order_acquire) == seen) return;  // told to quit, nothing left
@@ -122,7 +128,9 @@ void PageWork::Run() {
 
 template <class Ready>
 bool PageWork::WaitUntil(Ready ready, const std::function<bool()>& keep_going) {
-    if (!thread_.joinable() || ready() || SpinFor(ready)) return true;
+    if (!thread_.joinable() || ready()) return true;
+    if (worker_sleeps_.load()) WakeWorker();  // the works waited for may not have woken it
+    if (SpinFor(ready)) return true;
     for (;;) {
         {
             std::unique_lock<std::mutex> hold(lock_);

@@ -51,16 +51,19 @@ private:
     };
     void Run();
     void Ran(int result, int tag);
+    void WakeWorker();
     // Waits until `ready` (spinning a little first), serving `keep_going`; false when stopped.
     template <class Ready>
     bool WaitUntil(Ready ready, const std::function<bool()>& keep_going);
 
     const unsigned depth_;
+    const unsigned wake_at_;  // works waiting that wake a sleeping thread
     std::vector<Slot> slots_;  // work n in slots_[n % depth_]
     std::thread thread_;
 
-    // posted_ and done_ count the works; the thread runs while done_ < posted_. A short spin on
-    // either side saves the sleep and wake-up of every page when pages come fast.
+    // posted_ and done_ count the works; the thread runs while done_ < posted_. A thread that has
+    // run out of work looks again every millisecond, and is woken at once only when half the
+    // ring waits or the poster waits for it: fast pages cost no sleep and wake-up each.
     std::atomic<unsigned> posted_{0}, done_{0};
     std::atomic<bool> worker_sleeps_{false}, poster_sleeps_{false}, quit_{false}, dropping_{false};
     std::atomic<int> failure_{0};

@@ -93,8 +93,8 @@ public:
     void Rectangle(const gdi::DrawState& st, const RECT& r) override;
 
 protected:
-    // The pages drawn ahead of their drawing: the program's thread goes on while they wait.
-    static constexpr unsigned kPagesInWork = 4;
+    // Pages recorded and waiting to be drawn: the program's thread goes on while fewer wait.
+    static constexpr unsigned kPagesInWork = 16;
     unsigned PagesInWork() const override { return kPagesInWork; }
     int StartOutput(OutputStream& out, const std::string& title) override;
     int EndPageOutput(OutputStream& out, PageWriting* later) override;
@@ -123,7 +123,7 @@ private:
     // The page work's: the writing stage, and the pages drawn that it writes; page n is in
     // pages_[n % pages_.size()], one more than the stage holds, since the page being drawn
     // takes the buffer of the one written longest ago.
-    static constexpr unsigned kPagesInWriting = 4;
+    static constexpr unsigned kPagesInWriting = 16;
     std::unique_ptr<PageWork> writing_;
     std::array<std::string, kPagesInWriting + 1> pages_;
 };
