@@ -276,17 +276,21 @@ int PrinterDevice::CountPage(int* err) {
     drawn_ = false;
     job_->pages = pages_;
     // The page count is for people looking in the Print Manager: a fast job rewrites its record
-    // a few times a second rather than at every page (the first page end always does, at once;
-    // later ones beside, by the record writer).
+    // a few times a second rather than at every page, by the record writer. The first page end
+    // puts its record in place at once, unsynced as the job's first record is, and leaves its
+    // sync to the writer (the writer has nothing in hand yet: the two never meet).
     auto now = std::chrono::steady_clock::now();
     bool first = record_time_ == std::chrono::steady_clock::time_point{};
     if (!first && now - record_time_ < kRecordInterval) return 0;
     record_time_ = now;
-    if (first) return UpdateRecord(*job_, *stream_);
     // The folder is looked at now, so that its loss ends the job at this page end.
     if (!SpoolFolderKept()) {
         *err = ENOENT;
         return SP_ERROR;
+    }
+    if (first && !WriteFirstJobRecord(*job_)) {
+        *err = errno ? errno : EIO;
+        return SpoolCodeForErrno(*err);
     }
     records_->Submit(*job_);
     return 0;
@@ -304,19 +308,6 @@ int PrinterDevice::RecordTrouble() {
 int PrinterDevice::WriteRecordBeside(const JobRecord& job) const {
     if (!SpoolFolderKept()) return ENOENT;
     return WriteJobRecord(job) ? 0 : (errno ? errno : EIO);
-}
-
-int PrinterDevice::UpdateRecord(const JobRecord& job, OutputStream& out) const {
-    if (!SpoolFolderKept()) {
-        out.Fail(ENOENT);
-        return SP_ERROR;
-    }
-    if (!WriteJobRecord(job)) {
-        int err = errno;
-        out.Fail(err);
-        return SpoolCodeForErrno(err);
-    }
-    return 0;
 }
 
 int PrinterDevice::EndPage(HDC hdc) {

@@ -110,14 +110,13 @@ private:
     // from inside it, a deletion in the Print Manager. False, and *stop set, to stop.
     bool KeepGoing(HDC hdc, int* stop);
     // Counts the page in the job's record, rewritten a few times a second for the Print Manager
-    // (the first page end's at once, later ones by the record writer).
+    // (the first page end's put in place at once unsynced; its sync and later ones by the record
+    // writer). A failure leaves its errno in *err.
     int CountPage(int* err);
     // A rewrite of the record by the record writer failed: the job ends, naming its page.
     int RecordTrouble();
     // The record writer's write: 0 or an errno.
     int WriteRecordBeside(const JobRecord& job) const;
-    // Rewrites the job's record in its own folder; a failure is kept in `out` too.
-    int UpdateRecord(const JobRecord& job, OutputStream& out) const;
     // Spooling failed with `code`: the spooler's box says why, unless the program asked for the
     // end itself; then the job ends as Cancel does.
     int FailSpooling(int code, const std::string& what, int err = 0);

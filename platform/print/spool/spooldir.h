@@ -88,7 +88,8 @@ private:
 };
 PreparedRecord PrepareJobRecord(const JobRecord& job);
 // The first record of a job just claimed, put in place of the claim's empty one as
-// WriteJobRecord does, but left for the job's next record to bring to the disk.
+// WriteJobRecord does, but left for the job's next record to bring to the disk; likewise the
+// record of its first page end, whose synced rewrite follows at once beside.
 bool WriteFirstJobRecord(const JobRecord& job);
 // The job delivered: its record, saying where the document went, becomes ID.done at once; the
 // oldest such records beyond the newest hundred are dropped. `ahead`, when given, is that record
