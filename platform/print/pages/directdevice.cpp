@@ -38,6 +38,7 @@ int DirectDevice::StartOutput(OutputStream& out, const std::string& title) {
     writer_->copies = std::max(1, DocumentCopies());
     drawing_ = std::make_unique<PageDrawing>(*writer_, paper_.y);
     writing_ = std::make_unique<PageWork>(kPagesInWriting);
+    drawn_count_ = 0;
     recording_ = &lists_[0];
     for (DisplayList& l : lists_) l.Clear();
     if (!writer_->Start(out, title)) return Code(out);
@@ -68,10 +69,11 @@ int DirectDevice::DrawPage(OutputStream& out, const DisplayList& list, int numbe
         WritingFailed(failed);
         return r;
     }
-    // The buffer taken was written: the stage holds fewer pages than there are buffers.
-    std::string& drawn = pages_[static_cast<size_t>(number) % pages_.size()];
-    std::swap(page, drawn);
-    writing_->Post([this, &out, &drawn](const CancelFlag&) { return WritePage(out, drawn); }, number);
+    // The buffer taken was written: the stage holds fewer pages than there are buffers. The
+    // ring keeps its own count, since the page number need not move (a driver's own page ends).
+    std::string* drawn = &pages_[drawn_count_++ % pages_.size()];
+    std::swap(page, *drawn);
+    writing_->Post([this, &out, drawn](const CancelFlag&) { return WritePage(out, *drawn); }, number);
     return 0;
 }
 

@@ -120,12 +120,13 @@ private:
     // and those waiting to be drawn.
     std::array<DisplayList, kPagesInWork + 1> lists_;
     DisplayList* recording_ = &lists_[0];
-    // The page work's: the writing stage, and the pages drawn that it writes; page n is in
-    // pages_[n % pages_.size()], one more than the stage holds, since the page being drawn
-    // takes the buffer of the one written longest ago.
+    // The page work's: the writing stage, and the pages drawn that it writes; the n-th page
+    // drawn is in pages_[n % pages_.size()], one more than the stage holds, since the page being
+    // drawn takes the buffer of the one written longest ago.
     static constexpr unsigned kPagesInWriting = 16;
     std::unique_ptr<PageWork> writing_;
     std::array<std::string, kPagesInWriting + 1> pages_;
+    size_t drawn_count_ = 0;
 };
 
 }  // namespace print
