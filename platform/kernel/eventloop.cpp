@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -30,6 +31,11 @@ struct Loop {
     std::map<int, PollSource> polls;
     std::map<int, std::function<void()>> idle;
     int wake[2] = {-1, -1};
+    // A look without waiting goes to the sources at most every kLookInterval, unless another
+    // thread or a signal woke the loop meanwhile: a loop of PeekMessage (an abort procedure at
+    // every page) then costs no system call on most rounds.
+    std::atomic<bool> woken{false};
+    std::chrono::steady_clock::time_point looked{};
 
     Loop() {
         if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
@@ -48,6 +54,8 @@ bool run_polls() {
     for (auto& p : polls) any = p() || any;
     return any;
 }
+
+constexpr std::chrono::microseconds kLookInterval{1000};
 
 }  // namespace
 
@@ -79,6 +87,7 @@ int AddIdleHook(std::function<void()> hook) {
 void RemoveIdleHook(int id) { loop().idle.erase(id); }
 
 void WakeEventLoop() {
+    loop().woken.store(true, std::memory_order_release);
     int fd = loop().wake[1];
     if (fd >= 0) {
         char c = 1;
@@ -90,7 +99,12 @@ void WakeEventLoop() {
 bool WaitForEvents(int timeout_ms, const std::function<bool()>& has_work) {
     using clock = std::chrono::steady_clock;
     Loop& l = loop();
-    // Only a wait with a timeout reads the clock: a look without waiting (PeekMessage) needs none.
+    if (timeout_ms == 0) {
+        auto now = clock::now();
+        if (!l.woken.load(std::memory_order_acquire) && now - l.looked < kLookInterval) return false;
+        l.looked = now;
+    }
+    l.woken.store(false, std::memory_order_relaxed);
     const auto deadline = timeout_ms > 0 ? clock::now() + std::chrono::milliseconds(timeout_ms) : clock::time_point{};
     bool fired = false;
     auto done = [&] { return has_work && has_work(); };

@@ -23,7 +23,8 @@ void RemoveIdleHook(int id);
 
 // Waits until a source fires or timeout_ms passes (-1: no limit, 0: only look) and runs the
 // callbacks of what fired. `has_work` is asked again after every callback and before blocking:
-// once it returns true the wait ends. Returns true when something fired.
+// once it returns true the wait ends. Returns true when something fired. A look (0) within a
+// millisecond of the last one returns at once unless WakeEventLoop was called meanwhile.
 bool WaitForEvents(int timeout_ms, const std::function<bool()>& has_work = {});
 
 // Ends a blocking WaitForEvents from another thread or a signal handler.

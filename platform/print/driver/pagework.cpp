@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -13,11 +14,18 @@
 namespace print {
 namespace {
 
-// How long either side spins for the other before it sleeps: longer than a page of plain text
-// takes to draw or to compress, so that fast pages pass without a sleep and a wake-up each.
+// How long the posting side spins for the thread before it sleeps: longer than a page of plain
+// text takes to draw or to compress, so that a full ring frees a place without a sleep.
 constexpr std::chrono::microseconds kSpin{100};
+// How long works may wait for a thread that sleeps before it looks for them itself: the posting
+// side wakes it only when the ring is half full, so that fast pages cost no wake-up each.
+constexpr std::chrono::microseconds kLookForWork{1000};
 
 using Clock = std::chrono::steady_clock;
+
+// How often a wait serves the waiting thread: half the interval, so that one wait ending and
+// the next beginning still keep to it.
+constexpr auto kServiceSlice = kServiceInterval / 2;
 
 inline void Relax() {
 #if defined(__SSE2__)
@@ -49,7 +57,7 @@ int RunWork(const PageWork::Work& work, const CancelFlag& cancel) {
 
 }  // namespace
 
-PageWork::PageWork() {
+PageWork::PageWork(unsigned depth) : depth_(std::max(1u, depth)), wake_at_(std::max(1u, depth_ / 2)), slots_(depth_) {
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
@@ -68,37 +76,48 @@ PageWork::~PageWork() {
     thread_.join();
 }
 
-void PageWork::Post(Work work) {
-    pending_ = true;
+void PageWork::Ran(int result, int tag) {
+    if (result >= 0 || failure_.load(std::memory_order_relaxed)) return;
+    failure_tag_ = tag;
+    failure_.store(result, std::memory_order_release);
+}
+
+void PageWork::Post(Work work, int tag) {
     if (!thread_.joinable()) {
-        result_ = RunWork(work, cancel_);
+        if (!failure_.load() && !dropping_.load()) Ran(RunWork(work, cancel_), tag);
         return;
     }
-    // The thread is idle (the work before was collected) and reads work_ only once it sees the
-    // count move.
-    work_ = std::move(work);
-    posted_.fetch_add(1);
-    if (worker_sleeps_.load()) {
-        std::lock_guard<std::mutex> hold(lock_);
-        wake_worker_.notify_one();
-    }
+    // The slot's work ended before done_ moved past it, and the thread reads the slot only once
+    // it sees posted_ move.
+    unsigned n = posted_.load(std::memory_order_relaxed);
+    slots_[n % depth_] = Slot{std::move(work), tag};
+    posted_.store(n + 1);
+    if (worker_sleeps_.load() && n + 1 - done_.load() >= wake_at_) WakeWorker();
+}
+
+void PageWork::WakeWorker() {
+    std::lock_guard<std::mutex> hold(lock_);
+    wake_worker_.notify_one();
 }
 
 void PageWork::Run() {
     unsigned seen = 0;
     for (;;) {
-        auto ready = [&] { return posted_.load(std::memory_order_acquire) != seen || quit_.load(std::memory_order_acquire); };
-        if (!SpinFor(ready)) {
+        auto ready = [&] { return posted_.load() != seen || quit_.load(); };
+        if (!ready()) {
             std::unique_lock<std::mutex> hold(lock_);
             worker_sleeps_.store(true);
-            wake_worker_.wait(hold, [&] { return posted_.load() != seen || quit_.load(); });
+            while (!wake_worker_.wait_for(hold, kLookForWork, ready)) {
+            }
             worker_sleeps_.store(false);
         }
         if (posted_.load(std::memory_order_acquire) == seen) return;  // told to quit, nothing left
-        Work work = std::move(work_);
-        int r = RunWork(work, cancel_);
+        Slot& slot = slots_[seen % depth_];
+        Work work = std::move(slot.work);
+        slot.work = nullptr;
+        if (!failure_.load(std::memory_order_relaxed) && !dropping_.load(std::memory_order_acquire))
+            Ran(RunWork(work, cancel_), slot.tag);
         work = nullptr;  // what the work held goes before the program's thread hears it is done
-        result_ = r;
         done_.store(++seen);
         if (poster_sleeps_.load()) {
             std::lock_guard<std::mutex> hold(lock_);
@@ -107,39 +126,51 @@ void PageWork::Run() {
     }
 }
 
-bool PageWork::WaitDone(std::chrono::milliseconds timeout) {
-    auto done = [&] { return done_.load() == posted_.load(); };
-    std::unique_lock<std::mutex> hold(lock_);
-    poster_sleeps_.store(true);
-    bool ok = timeout.count() < 0 ? (wake_poster_.wait(hold, done), true) : wake_poster_.wait_for(hold, timeout, done);
-    poster_sleeps_.store(false);
-    return ok;
+template <class Ready>
+bool PageWork::WaitUntil(Ready ready, const std::function<bool()>& keep_going) {
+    if (!thread_.joinable() || ready()) return true;
+    if (worker_sleeps_.load()) WakeWorker();  // the works waited for may not have woken it
+    if (SpinFor(ready)) return true;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            poster_sleeps_.store(true);
+            bool ok = keep_going ? wake_poster_.wait_for(hold, kServiceSlice, ready) : (wake_poster_.wait(hold, ready), true);
+            poster_sleeps_.store(false);
+            if (ok) return true;
+        }
+        if (!keep_going()) return false;
+    }
+}
+
+void PageWork::WaitRoom(const std::function<bool()>& keep_going, bool* stopped) {
+    unsigned posted = posted_.load(std::memory_order_relaxed);
+    *stopped = !WaitUntil([&] { return posted - done_.load() < depth_; }, keep_going);
+    if (*stopped) Stop();
 }
 
 int PageWork::Collect(const std::function<bool()>& keep_going, bool* stopped) {
-    *stopped = false;
-    if (!pending_) return 0;
-    if (thread_.joinable()) {
-        unsigned want = posted_.load(std::memory_order_relaxed);
-        SpinFor([&] { return done_.load(std::memory_order_acquire) == want; });
-        while (done_.load(std::memory_order_acquire) != want) {
-            if (WaitDone(kServiceInterval)) break;
-            if (!keep_going()) {
-                Stop();
-                *stopped = true;
-                return 0;
-            }
-        }
+    unsigned posted = posted_.load(std::memory_order_relaxed);
+    *stopped = !WaitUntil([&] { return done_.load() == posted; }, keep_going);
+    if (*stopped) {
+        Stop();
+        return 0;
     }
-    pending_ = false;
-    return result_;
+    return Failure(nullptr);
+}
+
+int PageWork::Failure(int* tag) const {
+    int f = failure_.load(std::memory_order_acquire);
+    if (tag) *tag = f ? failure_tag_ : 0;
+    return f;
 }
 
 void PageWork::Stop() {
-    if (!pending_) return;
+    if (!pending()) return;
+    dropping_.store(true);
     cancel_.Cancel();
-    if (thread_.joinable()) WaitDone(std::chrono::milliseconds(-1));
-    pending_ = false;
+    unsigned posted = posted_.load(std::memory_order_relaxed);
+    WaitUntil([&] { return done_.load() == posted; }, {});
 }
 
 }  // namespace print

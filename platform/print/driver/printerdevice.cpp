@@ -220,12 +220,15 @@ int PrinterDevice::StartDoc(HDC hdc, int count, const char* in) {
         return SpoolCodeForErrno(err);
     }
     job_ = std::move(job);
-    page_work_ = std::make_unique<PageWork>();
+    page_work_ = std::make_unique<PageWork>(PagesInWork());
+    records_ = std::make_unique<RecordWriter>([this](const JobRecord& j) { return WriteRecordBeside(j); });
     lock_ = std::move(claim->lock);
     spool_dir_ = dir;
     spool_dir_id_ = IdentityOfFolder(dir);
     deleted_mark_ = spool::JobFile(dir, job_->id, "deleted");
     mark_looked_ = {};
+    lock_looked_ = {};
+    marks_seen_ = DeletionMarksMade();
     parts_ = {stream->identity()};
     stream_ = std::move(stream);
     dest_ = dest;
@@ -248,6 +251,7 @@ bool PrinterDevice::NewSpoolPart() {
     if (!stream_->Open(name)) return false;
     job_->spool.push_back(name);
     parts_.push_back(stream_->identity());
+    records_->Drain();  // an older record, written after this one, would leave the part out
     if (!WriteJobRecord(*job_)) {
         stream_->Fail(errno);
         return false;
@@ -257,10 +261,16 @@ bool PrinterDevice::NewSpoolPart() {
 
 // The Print Manager deletes a job by placing a mark beside its record, made as a second name of
 // the job's lock file: the lock's link count tells of it without a lookup. In a folder without
-// hard links the mark is a file of its own, looked for every kMarkLookInterval.
+// hard links the mark is a file of its own, looked for every kMarkLookInterval. The link count
+// is looked at every kLockLookInterval, which nobody notices, rather than at every page; a mark
+// made by this process is looked for at once.
 bool PrinterDevice::Deleted() {
     if (!job_) return false;
     auto now = std::chrono::steady_clock::now();
+    unsigned marks = DeletionMarksMade();
+    if (now - lock_looked_ < kLockLookInterval && marks == marks_seen_) return false;
+    lock_looked_ = now;
+    marks_seen_ = marks;
     if (!lock_.MaybeMarked() && now - mark_looked_ < kMarkLookInterval) return false;
     mark_looked_ = now;
     struct stat st;
@@ -271,88 +281,95 @@ bool PrinterDevice::SpoolFolderKept() const {
     return spool_dir_id_.known() && IdentityOfFolder(spool_dir_) == spool_dir_id_;
 }
 
-int PrinterDevice::CountPage(std::optional<JobRecord>* later) {
+int PrinterDevice::CountPage(int* err) {
     ++pages_;
     drawn_ = false;
     job_->pages = pages_;
     // The page count is for people looking in the Print Manager: a fast job rewrites its record
-    // a few times a second rather than at every page (the first page end always does, at once;
-    // later ones beside, with the page's writing, given `later`).
+    // a few times a second rather than at every page, by the record writer. The first page end
+    // puts its record in place at once, unsynced as the job's first record is, and leaves its
+    // sync to the writer (the writer has nothing in hand yet: the two never meet).
     auto now = std::chrono::steady_clock::now();
     bool first = record_time_ == std::chrono::steady_clock::time_point{};
     if (!first && now - record_time_ < kRecordInterval) return 0;
     record_time_ = now;
-    if (!first && later) {
-        // The folder is looked at now, so that its loss ends the job at this page end.
-        if (!SpoolFolderKept()) {
-            stream_->Fail(ENOENT);
-            return SP_ERROR;
-        }
-        *later = *job_;
-        return 0;
-    }
-    return UpdateRecord(*job_, *stream_);
-}
-
-int PrinterDevice::UpdateRecord(const JobRecord& job, OutputStream& out) const {
+    // The folder is looked at now, so that its loss ends the job at this page end.
     if (!SpoolFolderKept()) {
-        out.Fail(ENOENT);
+        *err = ENOENT;
         return SP_ERROR;
     }
-    if (!WriteJobRecord(job)) {
-        int err = errno;
-        out.Fail(err);
-        return SpoolCodeForErrno(err);
+    if (first && !WriteFirstJobRecord(*job_)) {
+        *err = errno ? errno : EIO;
+        return SpoolCodeForErrno(*err);
     }
+    records_->Submit(*job_);
     return 0;
 }
 
+int PrinterDevice::RecordTrouble() {
+    int page = 0;
+    int err = records_ ? records_->Failure(&page) : 0;
+    if (!err) return 0;
+    std::string what = PageFailure(page);
+    pages_ = page - 1;  // the pages spooled whole
+    return FailSpooling(err == ENOENT ? SP_ERROR : SpoolCodeForErrno(err), what, err);
+}
+
+int PrinterDevice::WriteRecordBeside(const JobRecord& job) const {
+    if (!SpoolFolderKept()) return ENOENT;
+    return WriteJobRecord(job) ? 0 : (errno ? errno : EIO);
+}
+
 int PrinterDevice::EndPage(HDC hdc) {
-    // One page at a time in the page work: the one before this one is written first, and its
-    // failure is this page end's answer.
-    int code = CollectPage(hdc);
+    // The page goes to the page work behind the pages still in it; this page end waits only when
+    // they fill it, and answers with a failure of any of them.
+    int code = CollectPage(hdc, false);
     if (code < 0) return code;
+    if ((code = RecordTrouble()) < 0) return code;
     std::string what = PageFailure(pages_ + 1);
     PageWriting later;
     code = EndPageOutput(*stream_, &later);
     if (code == 0 && !later && !stream_->Flush()) code = stream_->SpoolCode();
-    std::optional<JobRecord> record;
-    if (code == 0) code = CountPage(later ? &record : nullptr);
-    if (code < 0) return FailSpooling(code, what);
+    int err = 0;
+    if (code == 0) code = CountPage(&err);
+    if (code < 0) return FailSpooling(code, what, err);
     if (later) {
-        page_in_work_ = pages_;
-        work_failure_ = std::move(what);
         OutputStream* out = stream_.get();
-        page_work_->Post([this, out, later = std::move(later), record = std::move(record)](const CancelFlag& cancel) {
-            int r = later(*out, cancel);
-            // pushed to the file, so that a full disk shows with the page it belongs to
-            if (r == 0 && !out->Flush()) r = out->SpoolCode();
-            if (r == 0 && record) r = UpdateRecord(*record, *out);
-            return r;
-        });
+        page_work_->Post([out, later = std::move(later)](const CancelFlag& cancel) { return later(*out, cancel); },
+                         pages_);
     }
     return 0;
 }
 
-int PrinterDevice::CollectPage(HDC hdc) {
-    if (!page_work_ || !page_work_->pending()) return 0;
+int PrinterDevice::CollectPage(HDC hdc, bool all) {
+    if (!page_work_) return 0;
     int stop = 0;
     bool stopped = false;
-    waiting_ = true;
-    int code = page_work_->Collect([&] { return KeepGoing(hdc, &stop); }, &stopped);
-    waiting_ = false;
+    int code = page_work_->Failure(nullptr);
+    if (code == 0 && page_work_->pending()) {
+        waiting_ = true;
+        if (all) code = page_work_->Collect([&] { return KeepGoing(hdc, &stop); }, &stopped);
+        else page_work_->WaitRoom([&] { return KeepGoing(hdc, &stop); }, &stopped);
+        waiting_ = false;
+        if (!stopped && !all) code = page_work_->Failure(nullptr);
+    }
     if (stopped) {
         Cancel(stop == SP_USERABORT ? "deleted" : "aborted");
         return stop;
     }
+    if (code == 0) return 0;
+    // The work that failed names its page; a page written later than its own work (with the
+    // document's end, or behind a later page) is named by the driver.
+    int tag = 0;
+    page_work_->Failure(&tag);
+    page_work_.reset();  // the other pages in work stop: the failure ends the job
     int failed = failed_page_.exchange(0, std::memory_order_relaxed);
-    if (code < 0) {
-        if (failed > 0 && failed != page_in_work_) work_failure_ = PageFailure(failed);
-        int page = failed > 0 ? failed : page_in_work_;
-        pages_ = page > 0 ? page - 1 : pages_;  // the pages spooled whole
-        return FailSpooling(code, work_failure_);
+    int page = failed > 0 ? failed : tag;
+    if (page > 0) {
+        pages_ = page - 1;  // the pages spooled whole
+        work_failure_ = PageFailure(page);
     }
-    return 0;
+    return FailSpooling(code, work_failure_);
 }
 
 std::string PrinterDevice::PageFailure(int page) const {
@@ -361,18 +378,20 @@ std::string PrinterDevice::PageFailure(int page) const {
 
 int PrinterDevice::RunOnPageWork(HDC hdc, std::string failure, PageWork::Work work,
                                  const std::function<void()>& meanwhile) {
-    int code = CollectPage(hdc);
+    int code = CollectPage(hdc, true);
     if (code < 0) return code;
-    page_in_work_ = 0;
     work_failure_ = std::move(failure);
-    page_work_->Post(std::move(work));
+    page_work_->Post(std::move(work), 0);
     if (meanwhile) meanwhile();
-    return CollectPage(hdc);
+    return CollectPage(hdc, true);
 }
 
-int PrinterDevice::FailSpooling(int code, const std::string& what) {
-    if (stream_ && !stream_->ok()) {
-        int err = stream_->Error();
+int PrinterDevice::FailSpooling(int code, const std::string& what, int err) {
+    // The page work and the driver's stages stop first: they use the stream.
+    page_work_.reset();
+    if (job_) DiscardOutput();
+    if (!err && stream_ && !stream_->ok()) err = stream_->Error();
+    if (err) {
         std::string text = !SpoolFolderKept() ? what + ": the spool folder " + spool_dir_ +
                                                     " was removed or replaced while it printed, and its spooled data "
                                                     "with it. Print it again."
@@ -426,14 +445,16 @@ int PrinterDevice::EndDoc(HDC hdc) {
         Cancel("deleted");
         return SP_USERABORT;
     }
-    int code = drawn_ ? EndPage(hdc) : CollectPage(hdc);
+    int code = drawn_ ? EndPage(hdc) : CollectPage(hdc, true);
     if (code < 0) return code;
     // Fonts, a head or further copies can take a while: beside, as a page's writing is.
     OutputStream* out = stream_.get();
     ending_document_ = true;
     // The record saying the job is being delivered goes to the disk while the data does, and in
-    // place once the data is whole.
+    // place once the data is whole: after the page count's last rewrite, which it must not
+    // find in its way nor be replaced by.
     PreparedRecord delivering;
+    int stop = 0;
     code = RunOnPageWork(
         hdc, "Cannot spool the end of " + job_->document + ", so nothing of it was printed",
         [this, out](const CancelFlag&) {
@@ -442,12 +463,22 @@ int PrinterDevice::EndDoc(HDC hdc) {
             return r;
         },
         [&] {
+            waiting_ = true;
+            bool drained = records_->Drain([&] { return KeepGoing(hdc, &stop); });
+            waiting_ = false;
+            if (!drained || records_->Failure(nullptr)) return;
             JobRecord next = *job_;
             next.state = "delivering";
             if (SpoolFolderKept()) delivering = PrepareJobRecord(next);
         });
     ending_document_ = false;
     if (code < 0) return code;
+    if (stop) {
+        Cancel(stop == SP_USERABORT ? "deleted" : "aborted");
+        return stop;
+    }
+    if ((code = RecordTrouble()) < 0) return code;
+    records_.reset();
     page_work_.reset();
     parts_.back() = stream_->identity();  // a document whose head came last was written anew
     stream_.reset();
@@ -543,6 +574,7 @@ int PrinterDevice::AbortDoc() {
 void PrinterDevice::Cancel(const char* status, bool discard) {
     if (!job_) return;
     page_work_.reset();  // the page being written stops first: it uses the stream and the driver
+    records_.reset();    // and the record being written, which the job's removal must come after
     if (discard) DiscardOutput();
     stream_.reset();
     LogJob(status, "");

@@ -13,6 +13,7 @@
 
 #include "platform/gdi/device.h"
 #include "platform/print/driver/pagework.h"
+#include "platform/print/spool/recordwriter.h"
 #include "platform/print/pages/stream.h"
 #include "platform/print/spool/background.h"
 #include "platform/print/spool/delivery.h"
@@ -40,8 +41,12 @@ public:
 
 protected:
     // What writes a page once the program's thread has gone on to the next one: it has the spool
-    // stream to itself, and looks at the flag where it may wait long. 0 or an SP_ code.
+    // stream to itself (with the driver's own stages), pushes what it writes to the file, and
+    // looks at the flag where it may wait long. 0 or an SP_ code.
     using PageWriting = std::function<int(OutputStream& out, const CancelFlag& cancel)>;
+    // How many pages' writings may be in work at once: by default the page end waits for the
+    // writing of the page before, as a slow printer's driver would have it.
+    virtual unsigned PagesInWork() const { return 1; }
 
     // Begins the document on the spool stream; 0 or an SP_ code.
     virtual int StartOutput(OutputStream& out, const std::string& title) = 0;
@@ -93,8 +98,9 @@ private:
     int AbortDoc();
     // Ends the page: the page before it finished first, this one handed to the page work.
     int EndPage(HDC hdc);
-    // Waits for the page in the page work (0), or reports its failure or the stop asked meanwhile.
-    int CollectPage(HDC hdc);
+    // Waits for room in the page work, or with `all` for every page in it (0); or reports a
+    // failure of the work or the stop asked meanwhile.
+    int CollectPage(HDC hdc, bool all);
     // What the spooler says when the page cannot be spooled.
     std::string PageFailure(int page) const;
     // Runs work of the spool stream beside, as CollectPage waits for it; `failure` says what
@@ -103,14 +109,17 @@ private:
     // Asked every kServiceInterval while the program's thread waits: the abort procedure, ABORTDOC
     // from inside it, a deletion in the Print Manager. False, and *stop set, to stop.
     bool KeepGoing(HDC hdc, int* stop);
-    // Counts the page in the job's record, rewritten a few times a second for the Print Manager;
-    // with `later`, the rewrite is left there for the page work.
-    int CountPage(std::optional<JobRecord>* later);
-    // Rewrites the job's record in its own folder; a failure is kept in `out` too.
-    int UpdateRecord(const JobRecord& job, OutputStream& out) const;
+    // Counts the page in the job's record, rewritten a few times a second for the Print Manager
+    // (the first page end's put in place at once unsynced; its sync and later ones by the record
+    // writer). A failure leaves its errno in *err.
+    int CountPage(int* err);
+    // A rewrite of the record by the record writer failed: the job ends, naming its page.
+    int RecordTrouble();
+    // The record writer's write: 0 or an errno.
+    int WriteRecordBeside(const JobRecord& job) const;
     // Spooling failed with `code`: the spooler's box says why, unless the program asked for the
     // end itself; then the job ends as Cancel does.
-    int FailSpooling(int code, const std::string& what);
+    int FailSpooling(int code, const std::string& what, int err = 0);
     int DeliverSpooled(HDC hdc);
     // Runs slow work beside while the abort procedure keeps being called: 0 when nobody asked to
     // stop, else SP_APPABORT (the abort procedure) or SP_USERABORT (deleted in the Print Manager).
@@ -138,12 +147,14 @@ private:
     FileIdentity spool_dir_id_;
     std::string deleted_mark_;  // there once the Print Manager deleted the job
     std::chrono::steady_clock::time_point mark_looked_;  // the last lookup of the mark in the folder
+    std::chrono::steady_clock::time_point lock_looked_;  // the last look at the lock's link count
+    unsigned marks_seen_ = 0;                            // DeletionMarksMade() then
     std::vector<FileIdentity> parts_;  // the spool files as made
     std::unique_ptr<OutputStream> stream_;
     std::unique_ptr<PageWork> page_work_;
-    int page_in_work_ = 0;      // the page number the page work writes, 0 for the document's end
+    std::unique_ptr<RecordWriter> records_;
     std::atomic<int> failed_page_{0};  // WritingFailed's, read once the work is collected
-    std::string work_failure_;  // what the spooler says when that work fails
+    std::string work_failure_;  // what the spooler says when the document's end fails
     Destination dest_;
     bool waiting_ = false;          // inside WaitFor
     bool ending_document_ = false;
@@ -154,6 +165,7 @@ private:
     std::chrono::steady_clock::time_point record_time_{};
     static constexpr std::chrono::milliseconds kRecordInterval{100};
     static constexpr std::chrono::milliseconds kMarkLookInterval{200};
+    static constexpr std::chrono::microseconds kLockLookInterval{1000};
 };
 
 // The spooler's own report to the user (a message box "Print Spooler", also on standard error):

@@ -37,10 +37,10 @@ int DirectDevice::StartOutput(OutputStream& out, const std::string& title) {
     writer_ = make_(settings_);
     writer_->copies = std::max(1, DocumentCopies());
     drawing_ = std::make_unique<PageDrawing>(*writer_, paper_.y);
-    writing_ = std::make_unique<PageWork>();
-    held_number_ = 0;
-    recording_.Clear();
-    drawn_.Clear();
+    writing_ = std::make_unique<PageWork>(kPagesInWriting);
+    drawn_count_ = 0;
+    recording_ = &lists_[0];
+    for (DisplayList& l : lists_) l.Clear();
     if (!writer_->Start(out, title)) return Code(out);
     open_.store(true);
     return 0;
@@ -48,47 +48,50 @@ int DirectDevice::StartOutput(OutputStream& out, const std::string& title) {
 
 int DirectDevice::EndPageOutput(OutputStream&, PageWriting* later) {
     if (!writer_) return SP_ERROR;
-    // The page before this one was drawn: its list takes the next page's recording, and this
-    // page is drawn beside it, while the page before is written.
-    std::swap(recording_, drawn_);
-    recording_.Clear();
-    const DisplayList* list = &drawn_;
+    // The page work has room for this page, so the list after this one's is drawn already and
+    // takes the next page's recording.
+    const DisplayList* list = recording_;
+    size_t next = static_cast<size_t>(recording_ - lists_.data() + 1) % lists_.size();
+    recording_ = &lists_[next];
+    recording_->Clear();
     int number = PagesDone() + 1;
-    *later = [this, list, number](OutputStream& out, const CancelFlag& cancel) {
-        bool writing = held_number_ > 0;
-        if (writing) writing_->Post([this, &out](const CancelFlag&) { return WriteHeld(out); });
-        std::string& page = drawing_->Draw(*list);
-        if (writing) {
-            bool stopped = false;
-            int r = writing_->Collect([&] { return !cancel.cancelled(); }, &stopped);
-            if (stopped) return 0;  // the job is being ended
-            if (r < 0) {
-                WritingFailed(held_number_);
-                return r;
-            }
-        }
-        std::swap(page, held_);  // the buffer written last is the next page's
-        held_number_ = number;
-        return 0;
-    };
+    *later = [this, list, number](OutputStream& out, const CancelFlag& cancel) { return DrawPage(out, *list, number, cancel); };
     return 0;
 }
 
-int DirectDevice::WriteHeld(OutputStream& out) {
-    if (!writer_->EndPage(out, held_)) return Code(out);
+int DirectDevice::DrawPage(OutputStream& out, const DisplayList& list, int number, const CancelFlag& cancel) {
+    std::string& page = drawing_->Draw(list);
+    bool stopped = false;
+    writing_->WaitRoom([&] { return !cancel.cancelled(); }, &stopped);
+    if (stopped) return 0;  // the job is being ended
+    int failed = 0;
+    if (int r = writing_->Failure(&failed)) {
+        WritingFailed(failed);
+        return r;
+    }
+    // The buffer taken was written: the stage holds fewer pages than there are buffers. The
+    // ring keeps its own count, since the page number need not move (a driver's own page ends).
+    std::string* drawn = &pages_[drawn_count_++ % pages_.size()];
+    std::swap(page, *drawn);
+    writing_->Post([this, &out, drawn](const CancelFlag&) { return WritePage(out, *drawn); }, number);
+    return 0;
+}
+
+int DirectDevice::WritePage(OutputStream& out, std::string& page) {
+    if (!writer_->EndPage(out, page)) return Code(out);
+    // pushed to the file, so that a full disk shows with the page it belongs to
     return out.Flush() ? 0 : out.SpoolCode();
 }
 
 int DirectDevice::FinishOutput(OutputStream& out) {
     if (!writer_) return SP_ERROR;
     open_.store(false);
-    if (held_number_ > 0) {
-        int r = WriteHeld(out);
-        if (r < 0) {
-            WritingFailed(held_number_);
-            return r;
-        }
-        held_number_ = 0;
+    bool stopped = false;
+    writing_->Collect({}, &stopped);
+    int failed = 0;
+    if (int r = writing_->Failure(&failed)) {
+        WritingFailed(failed);
+        return r;
     }
     writing_.reset();
     bool ok = writer_->Finish(out);
@@ -100,13 +103,14 @@ int DirectDevice::FinishOutput(OutputStream& out) {
 void DirectDevice::DiscardOutput() {
     open_.store(false);
     writing_.reset();
-    held_.clear();
-    held_.shrink_to_fit();
-    held_number_ = 0;
+    for (std::string& p : pages_) {
+        p.clear();
+        p.shrink_to_fit();
+    }
     drawing_.reset();
     writer_.reset();
-    recording_.Release();
-    drawn_.Release();
+    for (DisplayList& l : lists_) l.Release();
+    recording_ = &lists_[0];
 }
 
 bool DirectDevice::Begin(const gdi::DrawState& st) {
@@ -114,34 +118,34 @@ bool DirectDevice::Begin(const gdi::DrawState& st) {
     const RECT& c = st.clip;
     if (!WholePage(c) && (c.right <= c.left || c.bottom <= c.top)) return false;
     MarkDrawn();
-    recording_.Clip(c);
+    recording_->Clip(c);
     return true;
 }
 
 void DirectDevice::DrawText(const gdi::DrawState& st, int x, int y, std::string_view text) {
     const ScalableFont* font = FontFor(st);
     if (!font || text.empty() || !Begin(st)) return;
-    recording_.Colors(st.text_color, st.bk_color, st.bk_mode);
-    recording_.Font(*font);
-    recording_.Text(x, y, text);
+    recording_->Colors(st.text_color, st.bk_color, st.bk_mode);
+    recording_->Font(*font);
+    recording_->Text(x, y, text);
 }
 
 void DirectDevice::DrawLine(const gdi::DrawState& st, int x1, int y1, int x2, int y2) {
     if (st.pen.lopnStyle == PS_NULL || (x1 == x2 && y1 == y2) || !Begin(st)) return;
-    recording_.Pen(st.pen);
-    recording_.Line(x1, y1, x2, y2);
+    recording_->Pen(st.pen);
+    recording_->Line(x1, y1, x2, y2);
 }
 
 void DirectDevice::FillRect(const gdi::DrawState& st, const RECT& r, COLORREF color) {
     if (r.right <= r.left || r.bottom <= r.top || !Begin(st)) return;
-    recording_.Fill(r, color);
+    recording_->Fill(r, color);
 }
 
 void DirectDevice::Rectangle(const gdi::DrawState& st, const RECT& r) {
     if (r.right <= r.left || r.bottom <= r.top || !Begin(st)) return;
-    recording_.Pen(st.pen);
-    recording_.Brush(st.brush);
-    recording_.Rectangle(r);
+    recording_->Pen(st.pen);
+    recording_->Brush(st.brush);
+    recording_->Rectangle(r);
 }
 
 }  // namespace print

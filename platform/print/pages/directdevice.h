@@ -2,6 +2,7 @@
 // document writer, with the printer fonts named, embedded or drawn as outlines.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -78,7 +79,8 @@ class PageDrawing;
 
 // The drawing calls are recorded into the page's display list on the program's thread; the page
 // work draws each page from its list into the writer's operators, beside the recording of the
-// next page, while a writing stage of its own puts the page before into the document.
+// next pages, while a writing stage of its own puts the pages drawn into the document. Lists and
+// page buffers are rings, as deep as the stages they feed, reused from page to page.
 class DirectDevice : public PageDevice {
 public:
     using MakeWriter = std::unique_ptr<DocumentWriter> (*)(const PageSettings&);
@@ -91,6 +93,9 @@ public:
     void Rectangle(const gdi::DrawState& st, const RECT& r) override;
 
 protected:
+    // Pages recorded and waiting to be drawn: the program's thread goes on while fewer wait.
+    static constexpr unsigned kPagesInWork = 16;
+    unsigned PagesInWork() const override { return kPagesInWork; }
     int StartOutput(OutputStream& out, const std::string& title) override;
     int EndPageOutput(OutputStream& out, PageWriting* later) override;
     int FinishOutput(OutputStream& out) override;
@@ -100,8 +105,10 @@ private:
     // Whether the call goes on the page (it is marked drawn then) and its clipping recorded.
     bool Begin(const gdi::DrawState& st);
     int Code(OutputStream& out) const;
-    // The page drawn last into the document, pushed to the file.
-    int WriteHeld(OutputStream& out);
+    // A page drawn into the document, pushed to the file.
+    int WritePage(OutputStream& out, std::string& page);
+    // The page work's: a page's list drawn and handed to the writing stage.
+    int DrawPage(OutputStream& out, const DisplayList& list, int number, const CancelFlag& cancel);
 
     MakeWriter make_;
     // Made on the program's thread at the document's start; then the page work's until its end.
@@ -109,13 +116,17 @@ private:
     std::unique_ptr<PageDrawing> drawing_;
     // A document is open for drawing: cleared as its end is written, beside the program's thread.
     std::atomic<bool> open_{false};
-    DisplayList recording_;  // the page being drawn, the program's thread's
-    DisplayList drawn_;      // the page before it, while the page work draws it
-    // The page work's: the writing stage, and the page drawn last, written beside the next one's
-    // drawing or at the document's end, with its number (0: none).
+    // One list more than the page work holds: the page being recorded (the program's thread's)
+    // and those waiting to be drawn.
+    std::array<DisplayList, kPagesInWork + 1> lists_;
+    DisplayList* recording_ = &lists_[0];
+    // The page work's: the writing stage, and the pages drawn that it writes; the n-th page
+    // drawn is in pages_[n % pages_.size()], one more than the stage holds, since the page being
+    // drawn takes the buffer of the one written longest ago.
+    static constexpr unsigned kPagesInWriting = 16;
     std::unique_ptr<PageWork> writing_;
-    std::string held_;
-    int held_number_ = 0;
+    std::array<std::string, kPagesInWriting + 1> pages_;
+    size_t drawn_count_ = 0;
 };
 
 }  // namespace print

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <map>
 
 #include "platform/kernel/json.h"
+#include "platform/print/spool/recordwriter.h"
 #include "platform/print/spool/spooldir.h"
 #include "platform/print/spool/spoolnames.h"
 
@@ -370,6 +372,7 @@ bool FinishJobRecord(const JobRecord& job, PreparedRecord* ahead) {
 }
 
 std::optional<JobRecord> ReadJobRecord(int id) {
+    WaitForRecordsInWriting();
     std::string dir = spool::Folder();
     if (dir.empty() || id <= 0) return std::nullopt;
     if (auto j = ReadRecordFile(dir, id, "job")) return j;
@@ -389,6 +392,7 @@ void ReleaseJob(int id) {
 }
 
 std::vector<JobRecord> ListJobs() {
+    WaitForRecordsInWriting();
     std::vector<JobRecord> jobs;
     std::string dir = spool::Folder();
     if (dir.empty()) return jobs;
@@ -410,7 +414,18 @@ std::vector<JobRecord> ListJobs() {
     return jobs;
 }
 
+namespace {
+std::atomic<unsigned> g_marks_made{0};
+bool MarkMade() {
+    g_marks_made.fetch_add(1, std::memory_order_release);
+    return true;
+}
+}  // namespace
+
+unsigned DeletionMarksMade() { return g_marks_made.load(std::memory_order_acquire); }
+
 bool DeleteJob(int id) {
+    WaitForRecordsInWriting();
     std::string dir = spool::Folder();
     if (dir.empty() || id <= 0) return false;
     auto j = ReadRecordFile(dir, id, "job");
@@ -425,12 +440,12 @@ bool DeleteJob(int id) {
         // The mark is a second name of the job's lock file, so that the writer holding the lock
         // sees it at once; a folder without hard links gets a file of its own, which the writer
         // finds when it looks in the folder.
-        if (link(JobFile(dir, id, "lock").c_str(), mark.c_str()) == 0) return true;
+        if (link(JobFile(dir, id, "lock").c_str(), mark.c_str()) == 0) return MarkMade();
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP && errno != EMLINK && errno != ENOSYS) return false;
         int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         close(fd);
-        return true;
+        return MarkMade();
     }
     RemoveFiles(dir, id);
     return true;

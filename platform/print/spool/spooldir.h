@@ -88,7 +88,8 @@ private:
 };
 PreparedRecord PrepareJobRecord(const JobRecord& job);
 // The first record of a job just claimed, put in place of the claim's empty one as
-// WriteJobRecord does, but left for the job's next record to bring to the disk.
+// WriteJobRecord does, but left for the job's next record to bring to the disk; likewise the
+// record of its first page end, whose synced rewrite follows at once beside.
 bool WriteFirstJobRecord(const JobRecord& job);
 // The job delivered: its record, saying where the document went, becomes ID.done at once; the
 // oldest such records beyond the newest hundred are dropped. `ahead`, when given, is that record
@@ -111,6 +112,9 @@ std::vector<JobRecord> ListJobs();
 // job nobody writes any more (failed delivery, dead writer) is removed with its spool data at
 // once, and a delivered one leaves the list (its document stays where it went). False: no such job.
 bool DeleteJob(int id);
+// How many deletion marks this process has made: a writer in the same process looks for its mark
+// at once when the count moved, not only when its next look is due.
+unsigned DeletionMarksMade();
 bool JobDeleted(int id);
 // Whether a process holds the job's lock.
 bool JobAlive(int id);
