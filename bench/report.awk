@@ -170,7 +170,7 @@ END {
     print "first and last pages shows the file's first words and its last line number (Ostrel's and the"
     print "yardstick's page 1 also its UTF-8 text; paps draws its text as shapes, so there both pages must carry"
     print "ink). The first good output of each tool on each file is checked in full; any later one is either the"
-    print "same document (equal but for hexadecimal digits, where dates and document ids are) or checked in full"
+    print "same document (equal but for the hexadecimal digits of the lines that write dates and document ids) or checked in full"
     print "too. A failed check makes its run count as failed, and failed runs are left out of every figure."
     print ""
     print "Versions: " versions "."
