@@ -74,20 +74,41 @@ void PageDrawing::OpenPage() {
     if (ink_.empty()) ink_.assign(static_cast<size_t>(paper_height_ / kBand + 2), Band{});
     ++ink_page_;
     ink_pending_.clear();
+    mark_states_.clear();
+    texts_pending_ = false;
     inked_ = false;
 }
 
 void PageDrawing::MarkInk(double left, double top, double right, double bottom) {
     if (ink_.empty() || !(right > left) || !(bottom > top)) return;
-    ink_pending_.push_back({left, top, right, bottom});
+    TextMark& m = ink_pending_.emplace_back();
+    m.box = {left, top, right, bottom};
+    m.state = -1;
+    Bound({left, top, right, bottom});
+}
+
+void PageDrawing::Bound(const Box& b) {
     Box& u = ink_bounds_;
     if (!inked_) {
-        u = {left, top, right, bottom};
+        u = b;
         inked_ = true;
         return;
     }
-    u.left = std::min(u.left, left), u.top = std::min(u.top, top);
-    u.right = std::max(u.right, right), u.bottom = std::max(u.bottom, bottom);
+    u.left = std::min(u.left, b.left), u.top = std::min(u.top, b.top);
+    u.right = std::max(u.right, b.right), u.bottom = std::max(u.bottom, b.bottom);
+}
+
+void PageDrawing::FindTextInk() {
+    texts_pending_ = false;
+    for (TextMark& m : ink_pending_) {
+        if (m.state < 0) continue;
+        Box b;
+        bool ink = TextInk(m, &b) && b.right > b.left && b.bottom > b.top;
+        m.state = ink ? -1 : -2;
+        if (!ink) continue;
+        m.box = b;
+        Bound(b);
+    }
 }
 
 void PageDrawing::PlaceInk(double left, double top, double right, double bottom) {
@@ -116,11 +137,13 @@ void PageDrawing::PlaceInk(double left, double top, double right, double bottom)
 
 bool PageDrawing::Bare(double left, double top, double right, double bottom) {
     if (ink_.empty()) return false;
+    if (texts_pending_) FindTextInk();
     // Every band's boxes lie within the bounds of the marks; the marks wait for a closer look.
     const Box& u = ink_bounds_;
     if (!inked_ || !(u.left < right && u.right > left && u.top < bottom && u.bottom > top)) return true;
     // The marks placed in the order they came, as if each had been placed at once.
-    for (const Box& b : ink_pending_) PlaceInk(b.left, b.top, b.right, b.bottom);
+    for (const TextMark& m : ink_pending_)
+        if (m.state == -1) PlaceInk(m.box.left, m.box.top, m.box.right, m.box.bottom);
     ink_pending_.clear();
     for (size_t b = BandOf(top, ink_.size()), e = BandOf(bottom, ink_.size()); b <= e; ++b) {
         const Band& k = ink_[b];
@@ -192,39 +215,24 @@ void PageDrawing::NewFontState(const ScalableFont* font) {
     s.glyphs_for_ascii = writer_.GlyphsForAscii(*s.doc);
 }
 
-void PageDrawing::DrawText(const DisplayList::Call& c) {
-    const ScalableFont* font = font_;
-    int x = c.x1, y = c.y1;
-    std::string_view text = c.text;
-    const FontState& state = StateOf(font);
+// The box around a run's ink (device units), worked out only when a question about bare paper
+// comes: the glyphs' boxes in the order they are drawn, as the run was measured when drawn.
+bool PageDrawing::TextInk(const TextMark& m, Box* ink) {
+    const FontState& state = mark_states_[m.state];
+    const ScalableFont* font = state.font;
     DocumentFont& doc = *state.doc;
     const TEXTMETRIC& tm = *state.tm;
-
-    // Glyphs, the run's width as GetTextExtent measures it, and the box around its ink (font
-    // units from the run's start, y up). A printable ASCII run is the common case: its width is
-    // measured only when a fill needs it, and its ink box comes from bounds of the font's own.
+    std::string_view text(m.run.text, m.run.length);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
-    // Room for a glyph a byte, filled in place.
-    if (glyphs_.size() < n) glyphs_.resize(n);
-    TextRun::Glyph* glyph = glyphs_.data();
-    size_t count = 0;
-    bool ascii = kernel::PrintablePrefix(bytes, n) == n;
-    double advance = -1;
+    int x = m.run.x, y = m.run.y;
     const double k = state.k, kx = state.kx;
     double ink_left = 0, ink_right = 0, ink_top = 0, ink_bottom = 0;
-    auto measure = [&] {
-        if (advance >= 0) return;
-        advance = 0;
-        for (size_t i = 0; i < n; ++i) advance += font->AsciiAdvance(bytes[i]);
-    };
-    if (ascii) {
+    if (m.ascii) {
+        double advance = -1;
         if (state.glyphs_for_ascii) {
             advance = 0;
-            for (size_t i = 0; i < n; ++i) {
-                advance += font->AsciiAdvance(bytes[i]);
-                glyph[count++] = {font->AsciiGlyph(bytes[i]), bytes[i]};
-            }
+            for (size_t i = 0; i < n; ++i) advance += font->AsciiAdvance(bytes[i]);
         }
         // Ink reaches no further left than the first glyph's, or the leftmost any glyph has from
         // the second pen position; on the right no further than the last glyph's, or the most any
@@ -236,14 +244,13 @@ void PageDrawing::DrawText(const DisplayList::Call& c) {
         ink_right = last_pen + std::max(doc.InkBox(font->AsciiGlyph(last)).xmax, a.overhang) * kx;
         ink_top = a.top, ink_bottom = a.bottom;
     } else {
-        advance = 0;
+        double advance = 0;
         ink_left = 1e18, ink_right = -1e18;
         for (size_t i = 0; i < text.size();) {
             auto b = static_cast<unsigned char>(text[i]);
             uint32_t code = b;
             size_t len = 1;
             if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
-            // The glyph and advance the font gives GetTextExtent, from the drawing's own look-ups.
             unsigned gid;
             double adv;
             if (code < 0x80) {
@@ -262,6 +269,67 @@ void PageDrawing::DrawText(const DisplayList::Call& c) {
                 ink_bottom = std::min<double>(ink_bottom, box.ymin);
             }
             advance += adv;
+            i += len ? len : 1;
+        }
+    }
+    if (!(ink_right > ink_left)) return false;
+    double slant = font->synthetic_italic() ? kSlant * k * std::max(ink_top, -ink_bottom) : 0;
+    double bold = font->synthetic_bold() ? std::max(1.0, font->em() * kBoldOffset) : 0;
+    double base = y + tm.tmAscent;
+    *ink = {x + ink_left - slant, base - ink_top * k, x + ink_right + slant + bold, base - ink_bottom * k};
+    return true;
+}
+
+void PageDrawing::DrawText(const DisplayList::Call& c) {
+    const ScalableFont* font = font_;
+    int x = c.x1, y = c.y1;
+    std::string_view text = c.text;
+    const FontState& state = StateOf(font);
+    DocumentFont& doc = *state.doc;
+    const TEXTMETRIC& tm = *state.tm;
+
+    // Glyphs, and the run's width as GetTextExtent measures it. A printable ASCII run is the
+    // common case: its width is measured only when a fill needs it.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t n = text.size();
+    // Room for a glyph a byte, filled in place.
+    if (glyphs_.size() < n) glyphs_.resize(n);
+    TextRun::Glyph* glyph = glyphs_.data();
+    size_t count = 0;
+    bool ascii = kernel::PrintablePrefix(bytes, n) == n;
+    double advance = -1;
+    auto measure = [&] {
+        if (advance >= 0) return;
+        advance = 0;
+        for (size_t i = 0; i < n; ++i) advance += font->AsciiAdvance(bytes[i]);
+    };
+    if (ascii) {
+        if (state.glyphs_for_ascii) {
+            advance = 0;
+            for (size_t i = 0; i < n; ++i) {
+                advance += font->AsciiAdvance(bytes[i]);
+                glyph[count++] = {font->AsciiGlyph(bytes[i]), bytes[i]};
+            }
+        }
+    } else {
+        advance = 0;
+        for (size_t i = 0; i < text.size();) {
+            auto b = static_cast<unsigned char>(text[i]);
+            uint32_t code = b;
+            size_t len = 1;
+            if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
+            // The glyph and advance the font gives GetTextExtent, from the drawing's own look-ups.
+            unsigned gid;
+            double adv;
+            if (code < 0x80) {
+                gid = font->AsciiGlyph(static_cast<unsigned char>(code));
+                adv = font->AsciiAdvance(static_cast<unsigned char>(code));
+            } else {
+                DocumentFont::Char ch = doc.CharOf(code);
+                gid = ch.gid;
+                adv = static_cast<double>(ch.units) * font->scale() * font->xscale();
+            }
+            advance += adv;
             glyph[count++] = {gid, code};
             i += len ? len : 1;
         }
@@ -274,12 +342,8 @@ void PageDrawing::DrawText(const DisplayList::Call& c) {
             Fill(bk_color_, x, y, static_cast<int>(std::lround(advance)), tm.tmHeight);
         }
     }
-    if (!IsWhite(text_color_) && ink_right > ink_left) {
-        double slant = font->synthetic_italic() ? kSlant * k * std::max(ink_top, -ink_bottom) : 0;
-        double bold = font->synthetic_bold() ? std::max(1.0, font->em() * kBoldOffset) : 0;
-        double base = y + tm.tmAscent;
-        MarkInk(x + ink_left - slant, base - ink_top * k, x + ink_right + slant + bold, base - ink_bottom * k);
-    }
+    // Its ink waits with the other marks, the box unknown until asked for.
+    if (!IsWhite(text_color_) && n) MarkText(x, y, text, ascii);
     SetColor(text_color_);
     TextRun run;
     run.font = &doc;

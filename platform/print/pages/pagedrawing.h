@@ -85,7 +85,35 @@ private:
     };
     std::vector<Band> ink_;
     unsigned ink_page_ = 0;
-    std::vector<Box> ink_pending_;
+    // A mark: a box, or a text run whose box is found when a question comes (most pages never
+    // ask one, and their runs' boxes are never worked out).
+    struct TextMark {
+        union {
+            Box box;
+            struct {
+                const char* text;
+                uint32_t length;
+                int32_t x, y;
+            } run;
+        };
+        int32_t state;  // the run's font in mark_states_; -1 a box, -2 no ink
+        bool ascii;
+    };
+    std::vector<TextMark> ink_pending_;
+    std::vector<FontState> mark_states_;  // the fonts of the page's runs waiting for their boxes
+    bool texts_pending_ = false;
+    void MarkText(int x, int y, std::string_view text, bool ascii) {
+        if (ink_.empty()) return;
+        if (mark_states_.empty() || mark_states_.back().font != font_state_.font) mark_states_.push_back(font_state_);
+        TextMark& m = ink_pending_.emplace_back();
+        m.run = {text.data(), static_cast<uint32_t>(text.size()), x, y};
+        m.state = static_cast<int32_t>(mark_states_.size() - 1);
+        m.ascii = ascii;
+        texts_pending_ = true;
+    }
+    void FindTextInk();
+    bool TextInk(const TextMark& m, Box* ink);
+    void Bound(const Box& b);
     // The box around every mark of the page: an area outside it is bare without a look at the
     // bands, which text drawn down the page mostly is.
     bool inked_ = false;

@@ -270,6 +270,62 @@ TEST_F(PageWriters, PdfAndPostScriptPutTheSameInk) {
     }
 }
 
+// White fills over text drawn on a transparent background: the text they cover is paper again,
+// whichever run of a line it was and whether or not it is plain ASCII, while text beside them and
+// text drawn after them keeps its ink.
+TEST_F(PageWriters, WhiteFillsCoverText) {
+    constexpr int kDpi = 50;
+    struct Run {
+        int x, y;
+        const char* text;
+        bool covered;
+    };
+    const Run runs[] = {
+        {100, 100, "Hidden", true},      // a line's first run, covered
+        {1200, 100, "Kept", false},      // the same line's next run, beside the fill
+        {100, 500, "Grüße Köln", true},  // not ASCII, covered
+        {100, 900, "Below", false},
+        {1200, 900, "Gone", true},       // a run after one beside it on its line
+    };
+    // The last fill is over bare paper, where text is drawn next.
+    const RECT fills[] = {{100, 100, 1100, 400}, {100, 500, 1500, 800}, {1200, 900, 2000, 1200}, {100, 1300, 1100, 1600}};
+    for (const char* driver : {"PDF", "PSCRIPT"}) {
+        fs::remove_all(out());
+        HDC dc = Open(driver, "P", "OUT:");
+        ASSERT_NE(dc, 0);
+        ASSERT_EQ(StartDoc(dc, "cover.txt"), 1);
+        HFONT font = CreateFont(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
+        SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        for (const Run& r : runs) TextOut(dc, r.x, r.y, r.text, static_cast<int>(std::strlen(r.text)));
+        for (const RECT& f : fills) FillRect(dc, &f, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const char* after = "After";
+        TextOut(dc, 100, 1300, after, static_cast<int>(std::strlen(after)));
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(font);
+        ASSERT_EQ(Esc(dc, NEWFRAME), 1);
+        ASSERT_EQ(Esc(dc, ENDDOC), 1);
+        Close(dc);
+        auto files = FilesIn(out());
+        ASSERT_EQ(files.size(), 1u);
+        Gray g = Raster(files[0], kDpi);
+        ASSERT_GT(g.width, 0) << driver;
+        // Dark pixels in an area of device units (1/300 inch from a corner a quarter inch in).
+        auto ink = [&](int left, int top, int right, int bottom) {
+            int n = 0;
+            for (int y = (top + 75) * kDpi / 300; y < (bottom + 75) * kDpi / 300 && y < g.height; ++y)
+                for (int x = (left + 75) * kDpi / 300; x < (right + 75) * kDpi / 300 && x < g.width; ++x) n += g.Dark(x, y);
+            return n;
+        };
+        for (const Run& r : runs) {
+            int n = ink(r.x, r.y, r.x + 600, r.y + 250);
+            if (r.covered) EXPECT_EQ(n, 0) << driver << " " << r.text;
+            else EXPECT_GT(n, 20) << driver << " " << r.text;
+        }
+        EXPECT_GT(ink(100, 1300, 700, 1550), 20) << driver << " After";
+    }
+}
+
 // A long PDF keeps its pages in a tree of small nodes (a reader walking one flat list of kids
 // slows down page by page): no node has more than 32 kids, every node counts the pages under it,
 // and the pages stay in their order. 1057 pages need three levels.
