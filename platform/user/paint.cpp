@@ -43,6 +43,20 @@ std::chrono::steady_clock::time_point& LastPresent() {
     return t;
 }
 
+// How many windows owe a WM_PAINT: none, most of the time, so that a loop of PeekMessage (a print
+// job's abort procedure) need not walk the windows to learn it. A window destroyed while owing
+// one leaves the count high, which only costs that walk.
+int& QueuedPaints() {
+    static int n = 0;
+    return n;
+}
+
+void SetPaintQueued(Wnd* w, bool queued) {
+    if (w->paintQueued == queued) return;
+    w->paintQueued = queued;
+    QueuedPaints() += queued ? 1 : -1;
+}
+
 bool NeedsPaint(Wnd* w) { return w->paintQueued && (!w->update.Empty() || w->ncDirty); }
 
 Wnd* FindIn(Wnd* w) {
@@ -65,7 +79,7 @@ void InvalidateTree(Wnd* w, const RECT* rc, bool erase) {
     if (!w || !(w->style & WS_VISIBLE) || w->destroyed) return;
     Rect r = rc ? Rect(*rc).Intersect(ClientSize(w)) : ClientSize(w);
     if (!rc) w->ncDirty = true;
-    w->paintQueued = true;
+    SetPaintQueued(w, true);
     if (!r.Empty()) {
         w->update = w->update.Union(r);
         w->erase = w->erase || erase;
@@ -77,14 +91,14 @@ void InvalidateTree(Wnd* w, const RECT* rc, bool erase) {
         Rect in = r.Intersect(cw->rect);
         if (in.Empty()) continue;
         cw->ncDirty = true;
-        cw->paintQueued = true;
+        SetPaintQueued(cw, true);
         Rect local = in.Offset(-cw->rect.left - cw->client.left, -cw->rect.top - cw->client.top);
         InvalidateTree(cw, &local, true);
     }
 }
 
 void PaintTaken(HWND hwnd) {
-    if (Wnd* w = W(hwnd)) w->paintQueued = false;
+    if (Wnd* w = W(hwnd)) SetPaintQueued(w, false);
 }
 
 void InvalidateParentArea(Wnd* w) {
@@ -94,6 +108,7 @@ void InvalidateParentArea(Wnd* w) {
 }
 
 bool FindPaintWindow(HWND filter, HWND* out) {
+    if (QueuedPaints() <= 0) return false;
     for (auto it = TopLevels().rbegin(); it != TopLevels().rend(); ++it) {
         Wnd* t = W(*it);
         if (!t || (t->style & WS_MINIMIZE)) continue;

@@ -73,6 +73,30 @@ TEST(Queue, HiddenOrNoRedrawWindowsAreNotPainted) {
     DestroyWindow(h);
 }
 
+TEST(Queue, EveryWindowOwingAPaintGetsItThoughOthersWereTakenOrDestroyed) {
+    HWND a = MakeWindow("owing a"), b = MakeWindow("owing b"), c = MakeWindow("owing c");
+    probe::Pump();
+    order.clear();
+    InvalidateRect(a, nullptr, TRUE);
+    InvalidateRect(b, nullptr, TRUE);
+    InvalidateRect(c, nullptr, TRUE);
+    DestroyWindow(b);  // its paint is owed no more
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_PAINT));
+    DispatchMessage(&m);
+    ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_PAINT));
+    DispatchMessage(&m);
+    EXPECT_FALSE(PeekMessage(&m, 0, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    // Painted and taken, then owed again.
+    InvalidateRect(c, nullptr, FALSE);
+    probe::Pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"paint", "paint", "paint"}));
+    DestroyWindow(a);
+    DestroyWindow(c);
+}
+
 TEST(Queue, QuitEndsGetMessageWithTheCode) {
     PostQuitMessage(7);
     MSG m;
