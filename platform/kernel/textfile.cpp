@@ -74,17 +74,23 @@ constexpr uint64_t kOnes = 0x0101010101010101ull;
 inline bool HasZeroByte(uint64_t w) { return ((w - kOnes) & ~w & (kOnes << 7)) != 0; }
 inline bool HasControlByte(uint64_t w) { return ((w - kOnes * 0x20) & ~w & (kOnes << 7)) != 0; }
 
+#if defined(__SSE2__)
+// A bit for each of the sixteen bytes that ends a plain run: line feed, carriage return, Ctrl+Z.
+inline int StopMask(__m128i v) {
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(26);
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof)));
+}
+#endif
+
 // Length of the leading run of s that text mode passes through unchanged: no line feed, carriage
 // return or Ctrl+Z. Sixteen or eight bytes at a time, since most of a text file is such runs; only
 // words with a control character (tabs, mostly) are looked at closely.
 size_t PlainRun(const unsigned char* s, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(26);
     for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof));
-        if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        if (int mask = StopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))))
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
     for (; i + 8 <= n; i += 8) {
@@ -122,11 +128,9 @@ inline void CopyShort(char* out, const unsigned char* s, size_t k) {
 size_t CopyPlain(char* out, const unsigned char* s, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(26);
     for (; i + 16 <= n; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, eof));
-        if (int mask = _mm_movemask_epi8(hit)) {
+        if (int mask = StopMask(v)) {
             size_t k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
             CopyShort(out + i, s + i, k);
             return i + k;

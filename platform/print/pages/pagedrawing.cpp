@@ -26,6 +26,31 @@ size_t BandOf(double y, size_t bands) {
     return static_cast<size_t>(std::clamp(b, 0.0, static_cast<double>(bands - 1)));
 }
 
+// The character at text[at], its glyph and its advance as GetTextExtent measures it, from the
+// drawing's own look-ups; `length` bytes long.
+struct CharGlyph {
+    uint32_t code;
+    unsigned gid;
+    double advance;
+    size_t length;
+};
+[[gnu::always_inline]] inline CharGlyph GlyphAt(const ScalableFont& font, DocumentFont& doc, std::string_view text,
+                                                size_t at) {
+    auto b = static_cast<unsigned char>(text[at]);
+    CharGlyph g{b, 0, 0, 1};
+    if (b >= 0x80) g.code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(at), &g.length));
+    if (g.code < 0x80) {
+        g.gid = font.AsciiGlyph(static_cast<unsigned char>(g.code));
+        g.advance = font.AsciiAdvance(static_cast<unsigned char>(g.code));
+    } else {
+        DocumentFont::Char ch = doc.CharOf(g.code);
+        g.gid = ch.gid;
+        g.advance = static_cast<double>(ch.units) * font.scale() * font.xscale();
+    }
+    if (!g.length) g.length = 1;
+    return g;
+}
+
 }  // namespace
 
 std::string& PageDrawing::Draw(const DisplayList& list) {
@@ -247,29 +272,16 @@ bool PageDrawing::TextInk(const TextMark& m, Box* ink) {
         double advance = 0;
         ink_left = 1e18, ink_right = -1e18;
         for (size_t i = 0; i < text.size();) {
-            auto b = static_cast<unsigned char>(text[i]);
-            uint32_t code = b;
-            size_t len = 1;
-            if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
-            unsigned gid;
-            double adv;
-            if (code < 0x80) {
-                gid = font->AsciiGlyph(static_cast<unsigned char>(code));
-                adv = font->AsciiAdvance(static_cast<unsigned char>(code));
-            } else {
-                DocumentFont::Char ch = doc.CharOf(code);
-                gid = ch.gid;
-                adv = static_cast<double>(ch.units) * font->scale() * font->xscale();
-            }
-            const DocumentFont::Box& box = doc.InkBox(gid);
+            CharGlyph g = GlyphAt(*font, doc, text, i);
+            const DocumentFont::Box& box = doc.InkBox(g.gid);
             if (box.xmax > box.xmin) {
                 ink_left = std::min(ink_left, advance + box.xmin * kx);
                 ink_right = std::max(ink_right, advance + box.xmax * kx);
                 ink_top = std::max<double>(ink_top, box.ymax);
                 ink_bottom = std::min<double>(ink_bottom, box.ymin);
             }
-            advance += adv;
-            i += len ? len : 1;
+            advance += g.advance;
+            i += g.length;
         }
     }
     if (!(ink_right > ink_left)) return false;
@@ -314,24 +326,10 @@ void PageDrawing::DrawText(const DisplayList::Call& c) {
     } else {
         advance = 0;
         for (size_t i = 0; i < text.size();) {
-            auto b = static_cast<unsigned char>(text[i]);
-            uint32_t code = b;
-            size_t len = 1;
-            if (b >= 0x80) code = static_cast<uint32_t>(kernel::DecodeChar(text.substr(i), &len));
-            // The glyph and advance the font gives GetTextExtent, from the drawing's own look-ups.
-            unsigned gid;
-            double adv;
-            if (code < 0x80) {
-                gid = font->AsciiGlyph(static_cast<unsigned char>(code));
-                adv = font->AsciiAdvance(static_cast<unsigned char>(code));
-            } else {
-                DocumentFont::Char ch = doc.CharOf(code);
-                gid = ch.gid;
-                adv = static_cast<double>(ch.units) * font->scale() * font->xscale();
-            }
-            advance += adv;
-            glyph[count++] = {gid, code};
-            i += len ? len : 1;
+            CharGlyph g = GlyphAt(*font, doc, text, i);
+            advance += g.advance;
+            glyph[count++] = {g.gid, g.code};
+            i += g.length;
         }
     }
     if (bk_mode_ == OPAQUE) {
